@@ -1,0 +1,835 @@
+// The running scene: object ownership, activation, the frame, sequences and scene changes.
+#include "platform/World.h"
+
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/PrefStore.h"
+#include "platform/Registry.h"
+
+#include <algorithm>
+#include <cassert>
+#include <unordered_map>
+
+namespace hw {
+
+namespace {
+// Waits that should end exactly on a frame boundary must not miss it by rounding.
+constexpr double kTimeEpsilon = 1e-6;
+// A frame never runs more physics steps than this; the rest of the time is dropped,
+// so a slow frame cannot snowball into slower ones.
+constexpr int kMaxPhysicsStepsPerFrame = 8;
+
+class NoInput final : public Input {
+ public:
+  bool GetButton(std::string_view) const override { return false; }
+  bool GetButtonDown(std::string_view) const override { return false; }
+  bool GetButtonUp(std::string_view) const override { return false; }
+  float GetAxis(std::string_view) const override { return 0; }
+};
+
+// A store that forgets everything, for worlds made without one (tools, some tests).
+class MemoryPrefs final : public PrefStore {
+ public:
+  int GetInt(std::string_view key) const override {
+    auto it = values_.find(std::string(key));
+    return it == values_.end() ? 0 : it->second;
+  }
+  void SetInt(std::string_view key, int value) override { values_[std::string(key)] = value; }
+
+ private:
+  std::unordered_map<std::string, int> values_;
+};
+}  // namespace
+
+struct World::Impl {
+  explicit Impl(World& world) : w(world) {}
+  World& w;
+
+  std::vector<std::unique_ptr<GameObject>> roots;      // the scene, surviving objects first
+  std::vector<std::unique_ptr<GameObject>> templates;  // never in the scene
+  std::vector<std::unique_ptr<GameObject>> stagedOwned;
+  std::vector<GameObject*> stagedRoots;  // every root a build made, owned above or attached to a parent
+  int buildDepth = 0;
+
+  std::vector<WorldSystem*> systems;
+  std::vector<Component*> order;  // every component of the scene, in scene order
+  bool orderDirty = true;
+  std::vector<Component*> pendingStart;
+  std::vector<GameObject*> destroyQueue;
+  std::vector<Component*> componentDestroyQueue;
+  std::vector<std::pair<double, GameObject*>> delayedDestroys;  // (scaled time, object)
+  std::vector<std::unique_ptr<SequenceTask>> tasks;
+  double physicsAccumulator = 0;
+  NoInput noInput;
+  MemoryPrefs memoryPrefs;
+
+  // ---- ownership ----
+  std::unique_ptr<GameObject> Detach(GameObject& o) {
+    auto take = [&](std::vector<std::unique_ptr<GameObject>>& list) -> std::unique_ptr<GameObject> {
+      auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &o; });
+      if (it == list.end()) return nullptr;
+      std::unique_ptr<GameObject> owned = std::move(*it);
+      list.erase(it);
+      return owned;
+    };
+    std::unique_ptr<GameObject> owned;
+    if (o.parent_) {
+      owned = take(o.parent_->children_);
+      o.parent_ = nullptr;
+    } else if (!(owned = take(roots)) && !(owned = take(stagedOwned))) {
+      owned = take(templates);
+    }
+    orderDirty = true;
+    return owned;
+  }
+
+  static void MarkInScene(GameObject& o, bool inScene) {
+    o.inScene_ = inScene;
+    for (auto& c : o.children_) MarkInScene(*c, inScene);
+  }
+
+  // ---- activation ----
+  void SetTreeActive(GameObject& o, bool parentActive) {
+    const bool now = o.inScene_ && parentActive && o.activeSelf_;
+    if (now == o.activeInHierarchy_) return;
+    o.activeInHierarchy_ = now;
+    // Indexes, not iterators: a call may add components to this object.
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+      Component& c = *o.components_[i];
+      if (now) {
+        if (!c.awoken_) {
+          c.awoken_ = true;
+          w.Guard(c, "Awake", [&] { c.Awake(); });
+        }
+        if (o.activeInHierarchy_) CallEnable(c);
+      } else {
+        CallDisable(c);
+        StopTasksOf(c, StopWhich::All, {});
+      }
+    }
+    // A call above may have changed this object's state again; children follow the latest.
+    for (size_t i = 0; i < o.children_.size(); ++i) SetTreeActive(*o.children_[i], o.activeInHierarchy_);
+  }
+
+  void CallEnable(Component& c) {
+    if (!c.enabled_ || c.enabledCalled_ || c.destroyed_) return;
+    c.enabledCalled_ = true;
+    w.Guard(c, "OnEnable", [&] { c.OnEnable(); });
+    if (!c.started_) pendingStart.push_back(&c);
+  }
+
+  void CallDisable(Component& c) {
+    if (!c.enabledCalled_) return;
+    c.enabledCalled_ = false;
+    w.Guard(c, "OnDisable", [&] { c.OnDisable(); });
+  }
+
+  void FlushStarts() {
+    while (!pendingStart.empty()) {
+      std::vector<Component*> batch;
+      batch.swap(pendingStart);
+      for (Component* c : batch) {
+        if (c->started_ || c->destroyed_ || !c->isActiveAndEnabled()) continue;
+        c->started_ = true;
+        w.Guard(*c, "Start", [&] { c->Start(); });
+      }
+    }
+  }
+
+  // ---- per-component calls in scene order ----
+  const std::vector<Component*>& Order() {
+    if (orderDirty) {
+      order.clear();
+      for (auto& r : roots) {
+        r->ForEachInTree([&](GameObject& o) {
+          for (auto& c : o.components_) order.push_back(c.get());
+        });
+      }
+      orderDirty = false;
+    }
+    return order;
+  }
+
+  static bool Callable(const Component& c) {
+    return c.started_ && !c.destroyed_ && c.enabled_ && c.gameObject_->activeInHierarchy_;
+  }
+
+  template <class F>
+  void ForEachCallable(const char* what, F&& call) {
+    // The order list is rebuilt only between phases, and nothing is freed before step 7,
+    // so it stays valid while calls add or destroy objects.
+    const std::vector<Component*>& list = Order();
+    for (size_t i = 0, n = list.size(); i < n; ++i) {
+      Component& c = *list[i];
+      if (Callable(c)) w.Guard(c, what, [&] { call(c); });
+    }
+  }
+
+  // ---- sequences ----
+  void Resume(SequenceTask& t) {
+    t.wait = WaitKind::None;
+    t.running = true;
+    t.current.resume();
+    t.running = false;
+    if (t.stopped) DestroyTaskFrame(t);
+  }
+
+  static void DestroyTaskFrame(SequenceTask& t) {
+    if (t.running || !t.root) return;
+    t.root.destroy();
+    t.root = {};
+    t.current = {};
+  }
+
+  void StopTasksOf(const Component& owner, StopWhich which, std::string_view name) {
+    for (auto& t : tasks) {
+      if (t->owner != &owner || t->done || t->stopped) continue;
+      bool match = false;
+      switch (which) {
+        case StopWhich::All: match = true; break;
+        case StopWhich::Named: match = t->name == name; break;
+        case StopWhich::DelayedAll: match = t->delayedCall; break;
+        case StopWhich::DelayedNamed: match = t->delayedCall && t->name == name; break;
+      }
+      if (!match) continue;
+      t->stopped = true;
+      DestroyTaskFrame(*t);  // a running one goes when it next suspends
+    }
+  }
+
+  bool Ready(const SequenceTask& t) const {
+    const Time& time = w.time;
+    switch (t.wait) {
+      case WaitKind::Frame: return time.frameCount > t.waitFrame;
+      case WaitKind::Scaled: return time.frameCount > t.waitFrame && time.time + kTimeEpsilon >= t.until;
+      case WaitKind::Real:
+        return time.frameCount > t.waitFrame && time.realtimeSinceStartup + kTimeEpsilon >= t.until;
+      case WaitKind::PhysicsStep:
+      case WaitKind::None: return false;
+    }
+    return false;
+  }
+
+  void ResumeTasks(bool physicsStep) {
+    // Sequences started while resuming others already ran to their first wait.
+    for (size_t i = 0, n = tasks.size(); i < n; ++i) {
+      SequenceTask& t = *tasks[i];
+      if (t.done || t.stopped || t.running) continue;
+      const bool ready = physicsStep ? t.wait == WaitKind::PhysicsStep : Ready(t);
+      if (ready) Resume(t);
+    }
+    PurgeTasks();
+  }
+
+  void PurgeTasks() {
+    std::erase_if(tasks, [](const std::unique_ptr<SequenceTask>& t) {
+      if (t->running || !(t->done || t->stopped)) return false;
+      DestroyTaskFrame(*t);
+      return true;
+    });
+  }
+
+  // ---- removal ----
+  void RemoveObject(GameObject& o) {
+    MarkDestroyed(o);
+    SetTreeActive(o, false);
+    o.ForEachInTree([&](GameObject& each) {
+      for (auto& c : each.components_) ForgetComponent(*c);
+      for (WorldSystem* s : systems) s->ObjectRemoved(w, each);
+    });
+    std::unique_ptr<GameObject> owned = Detach(o);
+    // The owner goes out of scope here and frees the tree.
+  }
+
+  // Ends everything that still points at a component that is about to be freed.
+  void ForgetComponent(Component& c) {
+    c.destroyed_ = true;
+    if (c.awoken_ && !c.destroyCalled_) {
+      c.destroyCalled_ = true;
+      w.Guard(c, "OnDestroy", [&] { c.OnDestroy(); });
+    }
+    StopTasksOf(c, StopWhich::All, {});
+    std::erase(pendingStart, &c);
+    std::erase(componentDestroyQueue, &c);
+    orderDirty = true;
+  }
+
+  static void MarkDestroyed(GameObject& o) {
+    o.destroyed_ = true;
+    for (auto& c : o.children_) MarkDestroyed(*c);
+  }
+
+  void EndOfFrame() {
+    // Delayed destroys that are due join this frame's removals.
+    for (size_t i = 0; i < delayedDestroys.size();) {
+      if (w.time.time + kTimeEpsilon >= delayedDestroys[i].first) {
+        GameObject* o = delayedDestroys[i].second;
+        delayedDestroys.erase(delayedDestroys.begin() + static_cast<long>(i));
+        w.Destroy(*o);
+      } else {
+        ++i;
+      }
+    }
+    // Removal calls may destroy more; those go in another round of this same pass.
+    while (!destroyQueue.empty()) {
+      std::vector<GameObject*> round;
+      round.swap(destroyQueue);
+      // Whatever lies inside a tree that is removed too goes with that tree.
+      std::erase_if(round, [](const GameObject* o) {
+        for (const GameObject* p = o->parent_; p; p = p->parent_) {
+          if (p->destroyed_) return true;
+        }
+        return false;
+      });
+      for (GameObject* o : round) RemoveObject(*o);
+    }
+    while (!componentDestroyQueue.empty()) {
+      Component* c = componentDestroyQueue.front();
+      GameObject& o = c->gameObject();
+      CallDisable(*c);
+      ForgetComponent(*c);  // also takes it out of the queue
+      std::erase_if(o.components_, [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
+    }
+    PurgeTasks();
+  }
+
+  // ---- copies ----
+  GameObject& CopyTree(const GameObject& src, GameObject* parent, std::unordered_map<const GameObject*, GameObject*>& objects,
+                       std::unordered_map<const Component*, Component*>& components) {
+    GameObject& copy = w.CreateObject(src.name_, parent);
+    copy.tag_ = src.tag_;
+    copy.layer_ = src.layer_;
+    copy.activeSelf_ = src.activeSelf_;
+    copy.transform.SetLocalPosition(src.transform.localPosition());
+    copy.transform.SetLocalRotation(src.transform.localRotation());
+    copy.transform.SetLocalScale(src.transform.localScale());
+    objects[&src] = &copy;
+    for (const auto& c : src.components_) {
+      const ComponentTypeInfo* info = c->typeInfo_;
+      if (!info) {
+        log::Error("{}: component {} is not registered and cannot be copied", src.Path(), c->typeName());
+        continue;
+      }
+      std::unique_ptr<Component> made = info->create();
+      made->enabled_ = c->enabled_;
+      for (const FieldInfo& f : info->fields) f.set(*made, f.get(*c));
+      components[c.get()] = &copy.AddComponent(std::move(made));
+    }
+    for (const auto& child : src.children_) CopyTree(*child, &copy, objects, components);
+    return copy;
+  }
+
+  static bool Remap(Value& v, const std::unordered_map<const GameObject*, GameObject*>& objects,
+                    const std::unordered_map<const Component*, Component*>& components) {
+    bool changed = false;
+    if (auto* o = std::get_if<GameObject*>(&v.v)) {
+      if (auto it = objects.find(*o); it != objects.end()) *o = it->second, changed = true;
+    } else if (auto* c = std::get_if<Component*>(&v.v)) {
+      if (auto it = components.find(*c); it != components.end()) *c = it->second, changed = true;
+    } else if (auto* h = std::get_if<Handler>(&v.v)) {
+      if (auto it = objects.find(h->target); it != objects.end()) h->target = it->second, changed = true;
+      for (Value& a : h->args) changed = Remap(a, objects, components) || changed;
+    } else if (auto* list = std::get_if<Value::List>(&v.v)) {
+      for (Value& e : *list) changed = Remap(e, objects, components) || changed;
+    }
+    return changed;
+  }
+
+  static void RemapCopy(const std::unordered_map<const GameObject*, GameObject*>& objects,
+                        const std::unordered_map<const Component*, Component*>& components) {
+    for (const auto& [original, made] : components) {
+      const ComponentTypeInfo* info = made->typeInfo_;
+      for (const FieldInfo& f : info->fields) {
+        const ValueKind k = f.type.elementOrKind();
+        if (k != ValueKind::Object && k != ValueKind::Component && k != ValueKind::Handler) continue;
+        Value v = f.get(*made);
+        if (Remap(v, objects, components)) f.set(*made, v);
+      }
+    }
+  }
+
+  // ---- scene change ----
+  void ChangeScene(std::string_view name) {
+    if (!w.services_.content) throw ContentError("no content library to load scene \"" + std::string(name) + "\" from");
+    Build build(w);
+    w.services_.content->BuildScene(name, w);
+    // The new scene is built; only now does the old one go.
+    w.prefs().Checkpoint();
+    std::vector<GameObject*> old;
+    for (auto& r : roots) {
+      if (!r->survivesSceneChange_) old.push_back(r.get());
+    }
+    for (GameObject* o : old) RemoveObject(*o);
+    destroyQueue.clear();
+    delayedDestroys.clear();
+    PurgeTasks();
+    w.activeScene_ = std::string(name);
+    w.time.timeSinceLevelLoad = 0;
+    build.Commit();
+  }
+};
+
+// ---- World ------------------------------------------------------------------------------
+
+World::World(Services services) : services_(std::move(services)), impl_(std::make_unique<Impl>(*this)) {}
+
+World::~World() {
+  // Leave as a scene change does: every component gets its disabled and destroyed calls.
+  std::vector<GameObject*> all;
+  for (auto& r : impl_->roots) all.push_back(r.get());
+  for (GameObject* o : all) impl_->RemoveObject(*o);
+  impl_->PurgeTasks();
+  impl_->templates.clear();
+}
+
+PrefStore& World::prefs() const { return services_.prefs ? *services_.prefs : impl_->memoryPrefs; }
+
+Input& World::input() const { return services_.input ? *services_.input : impl_->noInput; }
+
+GameObject& World::CreateObject(std::string name, GameObject* parent) {
+  auto owned = std::make_unique<GameObject>(*this, std::move(name));
+  GameObject& o = *owned;
+  Impl& im = *impl_;
+  if (parent) {
+    o.parent_ = parent;
+    parent->children_.push_back(std::move(owned));
+  } else if (im.buildDepth > 0) {
+    im.stagedOwned.push_back(std::move(owned));
+  } else {
+    im.roots.push_back(std::move(owned));
+  }
+  if (im.buildDepth > 0) {
+    // Built objects join the scene when the build ends.
+    if (!parent || parent->inScene_) im.stagedRoots.push_back(&o);
+    return o;
+  }
+  o.inScene_ = parent ? parent->inScene_ : true;
+  im.SetTreeActive(o, parent ? parent->activeInHierarchy_ : true);
+  im.orderDirty = true;
+  return o;
+}
+
+GameObject& World::Instantiate(const GameObject& original, GameObject* parent) {
+  std::unordered_map<const GameObject*, GameObject*> objects;
+  std::unordered_map<const Component*, Component*> components;
+  GameObject* copy = nullptr;
+  {
+    Build build(*this);
+    copy = &impl_->CopyTree(original, parent, objects, components);
+    Impl::RemapCopy(objects, components);
+    build.Commit();
+  }
+  return *copy;
+}
+
+GameObject& World::Instantiate(const GameObject& original, Vec3 position, Quat rotation, GameObject* parent) {
+  std::unordered_map<const GameObject*, GameObject*> objects;
+  std::unordered_map<const Component*, Component*> components;
+  GameObject* copy = nullptr;
+  {
+    Build build(*this);
+    copy = &impl_->CopyTree(original, parent, objects, components);
+    copy->transform.SetPosition(position);
+    copy->transform.SetRotation(rotation);
+    Impl::RemapCopy(objects, components);
+    build.Commit();
+  }
+  return *copy;
+}
+
+GameObject& World::Instantiate(std::string_view templateName, Vec3 position, Quat rotation, GameObject* parent) {
+  if (!services_.content) throw ContentError("no content library for template \"" + std::string(templateName) + "\"");
+  return Instantiate(services_.content->GetTemplate(templateName, *this), position, rotation, parent);
+}
+
+void World::Destroy(GameObject& object, double delaySeconds) {
+  if (object.destroyed_) return;
+  if (delaySeconds > 0) {
+    impl_->delayedDestroys.emplace_back(time.time + delaySeconds, &object);
+    return;
+  }
+  Impl::MarkDestroyed(object);
+  std::erase_if(impl_->delayedDestroys, [&](const auto& d) { return d.second->destroyed_; });
+  impl_->destroyQueue.push_back(&object);
+}
+
+void World::Destroy(Component& component) {
+  if (component.destroyed_) return;
+  component.destroyed_ = true;
+  impl_->componentDestroyQueue.push_back(&component);
+}
+
+void World::DontDestroyOnLoad(GameObject& object) {
+  GameObject* root = &object;
+  while (root->parent_) root = root->parent_;
+  root->survivesSceneChange_ = true;
+}
+
+GameObject* World::Find(std::string_view nameOrPath, bool includeInactive) const {
+  auto visible = [&](const GameObject* o) { return o && (includeInactive || o->activeInHierarchy_); };
+  if (const size_t slash = nameOrPath.find('/'); slash != std::string_view::npos) {
+    const std::string_view first = nameOrPath.substr(0, slash);
+    for (const auto& r : impl_->roots) {
+      if (r->name_ != first) continue;
+      GameObject* found = r->FindChild(nameOrPath.substr(slash + 1));
+      if (visible(found)) return found;
+    }
+    return nullptr;
+  }
+  GameObject* found = nullptr;
+  for (const auto& r : impl_->roots) {
+    r->ForEachInTree([&](GameObject& o) {
+      if (!found && o.name_ == nameOrPath && visible(&o)) found = &o;
+    });
+    if (found) break;
+  }
+  return found;
+}
+
+GameObject* World::FindWithTag(std::string_view tag, bool includeInactive) const {
+  auto all = FindAllWithTag(tag, includeInactive);
+  return all.empty() ? nullptr : all.front();
+}
+
+std::vector<GameObject*> World::FindAllWithTag(std::string_view tag, bool includeInactive) const {
+  std::vector<GameObject*> out;
+  ForEachObject([&](GameObject& o) {
+    if (o.tag_ == tag && (includeInactive || o.activeInHierarchy_)) out.push_back(&o);
+  });
+  return out;
+}
+
+std::vector<GameObject*> World::roots() const {
+  std::vector<GameObject*> out;
+  out.reserve(impl_->roots.size());
+  for (const auto& r : impl_->roots) out.push_back(r.get());
+  return out;
+}
+
+void World::ForEachObject(const std::function<void(GameObject&)>& fn) const {
+  for (size_t i = 0; i < impl_->roots.size(); ++i) impl_->roots[i]->ForEachInTree(fn);
+}
+
+size_t World::objectCount() const {
+  size_t n = 0;
+  ForEachObject([&](GameObject&) { ++n; });
+  return n;
+}
+
+size_t World::runningSequenceCount() const {
+  return static_cast<size_t>(std::count_if(impl_->tasks.begin(), impl_->tasks.end(),
+                                           [](const auto& t) { return !t->done && !t->stopped; }));
+}
+
+void World::LoadScene(std::string_view name) {
+  if (!services_.content || !services_.content->HasScene(name)) {
+    log::Error("no scene named \"{}\" in content/scenes; staying in \"{}\"", name, activeScene_);
+    return;
+  }
+  pendingScene_ = std::string(name);
+}
+
+void World::LoadSceneNow(std::string_view name) {
+  if (!services_.content || !services_.content->HasScene(name)) {
+    throw ContentError("no scene named \"" + std::string(name) + "\" in content/scenes");
+  }
+  pendingScene_.clear();
+  impl_->ChangeScene(name);
+  for (WorldSystem* s : impl_->systems) s->SceneChanged(*this);
+}
+
+void World::AddSystem(WorldSystem& system) { impl_->systems.push_back(&system); }
+
+void World::RemoveSystem(WorldSystem& system) { std::erase(impl_->systems, &system); }
+
+void World::Frame(double realDeltaSeconds) {
+  Impl& im = *impl_;
+  const float unscaled = static_cast<float>(std::clamp(realDeltaSeconds, 0.0, static_cast<double>(time.maximumDeltaTime)));
+  time.unscaledDeltaTime = unscaled;
+  time.realtimeSinceStartup += unscaled;
+  const float scaled = unscaled * std::max(time.timeScale, 0.0f);
+  time.deltaTime = scaled;
+  time.time += scaled;
+  time.timeSinceLevelLoad += scaled;
+  time.smoothDeltaTime = time.frameCount == 0 ? scaled : time.smoothDeltaTime + 0.2f * (scaled - time.smoothDeltaTime);
+  time.audioTime = services_.audioClock ? services_.audioClock() : time.realtimeSinceStartup;
+
+  // 1. input
+  for (WorldSystem* s : im.systems) s->SampleInput(*this);
+
+  // 2. physics steps
+  im.FlushStarts();
+  im.physicsAccumulator += scaled;
+  const float step = std::max(time.fixedDeltaTime, 1e-4f);
+  int steps = 0;
+  while (im.physicsAccumulator + kTimeEpsilon >= step) {
+    if (steps == kMaxPhysicsStepsPerFrame) {
+      im.physicsAccumulator = 0;
+      break;
+    }
+    im.physicsAccumulator -= step;
+    ++steps;
+    time.deltaTime = step;
+    im.FlushStarts();
+    im.ForEachCallable("FixedUpdate", [](Component& c) { c.FixedUpdate(); });
+    for (WorldSystem* s : im.systems) s->PhysicsStep(*this, step);
+    im.ResumeTasks(true);
+    time.deltaTime = scaled;
+  }
+
+  // 3. per frame
+  im.FlushStarts();
+  im.ForEachCallable("Update", [](Component& c) { c.Update(); });
+  // 4. sequences
+  im.ResumeTasks(false);
+  // 5. late per frame
+  im.ForEachCallable("LateUpdate", [](Component& c) { c.LateUpdate(); });
+  // 6. render and audio
+  for (WorldSystem* s : im.systems) s->Render(*this);
+  // 7. end of frame
+  im.EndOfFrame();
+  if (!pendingScene_.empty()) {
+    const std::string next = std::move(pendingScene_);
+    pendingScene_.clear();
+    try {
+      im.ChangeScene(next);
+      log::Info("scene \"{}\" loaded", next);
+      for (WorldSystem* s : im.systems) s->SceneChanged(*this);
+    } catch (const std::exception& e) {
+      log::Error("scene \"{}\" could not be loaded, staying in \"{}\": {}", next, activeScene_, e.what());
+    }
+  }
+  ++time.frameCount;
+}
+
+SequenceTask* World::StartTask(Component& owner, std::string_view name, Sequence sequence, bool delayedCall) {
+  auto task = std::make_unique<SequenceTask>();
+  task->world = this;
+  task->owner = &owner;
+  task->name = std::string(name);
+  task->delayedCall = delayedCall;
+  task->root = sequence.Release();
+  if (!task->root) return nullptr;
+  task->root.promise().task = task.get();
+  task->current = task->root;
+  SequenceTask* t = task.get();
+  impl_->tasks.push_back(std::move(task));
+  impl_->Resume(*t);  // runs at once up to its first wait
+  return t->done || t->stopped ? nullptr : t;
+}
+
+void World::StopTasks(const Component& owner, StopWhich which, std::string_view name) {
+  impl_->StopTasksOf(owner, which, name);
+}
+
+bool World::HasTask(const Component& owner, std::string_view name) const {
+  return std::any_of(impl_->tasks.begin(), impl_->tasks.end(), [&](const auto& t) {
+    return t->owner == &owner && t->name == name && !t->done && !t->stopped;
+  });
+}
+
+void World::GuardFailed(Component& component, const char* what, const char* message) {
+  log::Error("{}: {}.{} failed: {}", component.gameObject().Path(), component.typeName(), what, message);
+}
+
+// ---- World::Build ---------------------------------------------------------------------
+
+World::Build::Build(World& world) : world_(world), firstStaged_(world.impl_->stagedRoots.size()) {
+  ++world.impl_->buildDepth;
+}
+
+std::vector<GameObject*> World::Build::builtRoots() const {
+  const auto& staged = world_.impl_->stagedRoots;
+  return {staged.begin() + static_cast<long>(firstStaged_), staged.end()};
+}
+
+World::Build::~Build() {
+  Impl& im = *world_.impl_;
+  --im.buildDepth;
+  std::vector<GameObject*> mine = builtRoots();
+  if (!committed_) {
+    // Failed: the objects go without a single call.
+    for (auto it = mine.rbegin(); it != mine.rend(); ++it) im.Detach(**it);
+    im.stagedRoots.resize(firstStaged_);
+    return;
+  }
+  if (asTemplates_) {
+    for (GameObject* o : mine) {
+      if (auto owned = im.Detach(*o)) im.templates.push_back(std::move(owned));
+    }
+    im.stagedRoots.resize(firstStaged_);
+    return;
+  }
+  if (im.buildDepth > 0) return;  // the outermost build brings everything in
+  im.stagedRoots.resize(firstStaged_);
+  for (GameObject* o : mine) {
+    if (o->parent_) continue;
+    if (auto owned = im.Detach(*o)) im.roots.push_back(std::move(owned));
+    Impl::MarkInScene(*o, true);
+  }
+  // Copies made under a scene object join the scene with it.
+  for (GameObject* o : mine) {
+    const GameObject* top = o;
+    while (top->parent_) top = top->parent_;
+    if (o->parent_ && top->inScene_) Impl::MarkInScene(*o, true);
+  }
+  im.orderDirty = true;
+  for (GameObject* o : mine) im.SetTreeActive(*o, o->parent_ ? o->parent_->activeInHierarchy_ : true);
+}
+
+// ---- GameObject parts that need the world's internals ---------------------------------
+
+GameObject::GameObject(World& world, std::string name) : transform(*this), world_(&world), name_(std::move(name)) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::SetLayer(int layer) {
+  if (layer < 0 || layer > 31) {
+    log::Error("{}: layer {} is outside 0 to 31; keeping layer {}", Path(), layer, layer_);
+    return;
+  }
+  layer_ = layer;
+}
+
+void GameObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  world_->impl_->SetTreeActive(*this, parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+GameObject* GameObject::GetChild(int index) const {
+  if (index < 0 || index >= childCount()) return nullptr;
+  return children_[static_cast<size_t>(index)].get();
+}
+
+void GameObject::SetParent(GameObject* newParent, bool keepWorldTransform) {
+  if (newParent == parent_) return;
+  for (const GameObject* p = newParent; p; p = p->parent_) {
+    if (p == this) {
+      log::Error("{}: cannot be parented under its own child {}", Path(), newParent->Path());
+      return;
+    }
+  }
+  const Vec3 worldPos = transform.position();
+  const Quat worldRot = transform.rotation();
+  const Vec3 worldScale = transform.lossyScale();
+  World::Impl& im = *world_->impl_;
+  const bool wasInScene = inScene_;
+  std::unique_ptr<GameObject> owned = im.Detach(*this);
+  if (!owned) return;
+  if (newParent) {
+    parent_ = newParent;
+    newParent->children_.push_back(std::move(owned));
+  } else if (wasInScene) {
+    im.roots.push_back(std::move(owned));
+  } else {
+    im.stagedOwned.push_back(std::move(owned));
+  }
+  if (keepWorldTransform) {
+    transform.SetPosition(worldPos);
+    transform.SetRotation(worldRot);
+    const Vec3 parentScale = newParent ? newParent->transform.lossyScale() : Vec3(1);
+    transform.SetLocalScale(worldScale / glm::max(glm::abs(parentScale), Vec3(1e-6f)) * glm::sign(parentScale));
+  }
+  World::Impl::MarkInScene(*this, newParent ? newParent->inScene_ : wasInScene);
+  im.SetTreeActive(*this, newParent ? newParent->activeInHierarchy_ : true);
+}
+
+GameObject* GameObject::FindChild(std::string_view path) const {
+  const GameObject* at = this;
+  while (!path.empty()) {
+    const size_t slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    const GameObject* next = nullptr;
+    for (const auto& c : at->children_) {
+      if (c->name_ == part) {
+        next = c.get();
+        break;
+      }
+    }
+    if (!next) return nullptr;
+    at = next;
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return at == this ? nullptr : const_cast<GameObject*>(at);
+}
+
+std::string GameObject::Path() const { return parent_ ? parent_->Path() + "/" + name_ : name_; }
+
+int GameObject::SiblingIndex() const {
+  const auto& list = parent_ ? parent_->children_ : world_->impl_->roots;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i].get() == this) return static_cast<int>(i);
+  }
+  return 0;
+}
+
+void GameObject::SetSiblingIndex(int index) {
+  auto& list = parent_ ? parent_->children_ : world_->impl_->roots;
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == this; });
+  if (it == list.end()) return;
+  std::unique_ptr<GameObject> owned = std::move(*it);
+  list.erase(it);
+  const auto at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
+  list.insert(list.begin() + static_cast<long>(at), std::move(owned));
+  world_->impl_->orderDirty = true;
+}
+
+Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
+  Component& c = *component;
+  c.gameObject_ = this;
+  c.typeInfo_ = registry::Find(std::type_index(typeid(c)));
+  components_.push_back(std::move(component));
+  World::Impl& im = *world_->impl_;
+  im.orderDirty = true;
+  if (activeInHierarchy_) {
+    c.awoken_ = true;
+    world_->Guard(c, "Awake", [&] { c.Awake(); });
+    if (activeInHierarchy_) im.CallEnable(c);
+  }
+  return c;
+}
+
+Component* GameObject::GetComponent(std::string_view typeName) const {
+  for (const auto& c : components_) {
+    if (c->typeInfo_ && c->typeInfo_->name == typeName) return c.get();
+  }
+  return nullptr;
+}
+
+bool GameObject::SendMessage(std::string_view message, const Value& arg) {
+  bool received = false;
+  for (GameObject* o = this; o; o = o->parent_) {
+    if (!o->activeInHierarchy_) continue;
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+      Component& c = *o->components_[i];
+      const OpInfo* op = c.typeInfo_ ? c.typeInfo_->FindOp(message) : nullptr;
+      if (!op) continue;
+      if (op->params.empty()) {
+        received = CallOperation(c, *op, {}) || received;
+      } else if (op->params.size() == 1) {
+        received = CallOperation(c, *op, std::span<const Value>(&arg, 1)) || received;
+      }
+    }
+  }
+  return received;
+}
+
+void GameObject::ForEachInTree(const std::function<void(GameObject&)>& fn) {
+  fn(*this);
+  for (size_t i = 0; i < children_.size(); ++i) children_[i]->ForEachInTree(fn);
+}
+
+void Component::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (!gameObject_ || !gameObject_->activeInHierarchy()) return;
+  World::Impl& im = *world().impl_;
+  if (enabled) {
+    im.CallEnable(*this);
+  } else {
+    im.CallDisable(*this);
+  }
+}
+
+}  // namespace hw
