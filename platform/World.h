@@ -184,6 +184,8 @@ class World final : public SceneLoader {
   SequenceTask* StartTask(Component& owner, std::string_view name, Sequence sequence, bool delayedCall = false);
   void StopTasks(const Component& owner, StopWhich which, std::string_view name = {});
   bool HasTask(const Component& owner, std::string_view name) const;
+  /// The frame a wait begins in: the running frame, or the last one between frames.
+  long WaitFrameIndex() const { return inFrame_ ? time.frameCount : time.frameCount - 1; }
 
  private:
   struct Impl;
@@ -193,6 +195,7 @@ class World final : public SceneLoader {
   Services services_;
   std::string activeScene_;
   std::string pendingScene_;
+  bool inFrame_ = false;
   std::unique_ptr<Impl> impl_;
 };
 

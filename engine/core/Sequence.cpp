@@ -72,26 +72,26 @@ void Wait::await_suspend(Sequence::Handle h) const noexcept {
   SequenceTask& t = TaskOf(h);
   t.wait = WaitKind::Scaled;
   t.until = t.world->time.time + seconds;
-  t.waitFrame = t.world->time.frameCount;
+  t.waitFrame = t.world->WaitFrameIndex();
 }
 
 void WaitRealtime::await_suspend(Sequence::Handle h) const noexcept {
   SequenceTask& t = TaskOf(h);
   t.wait = WaitKind::Real;
   t.until = t.world->time.realtimeSinceStartup + seconds;
-  t.waitFrame = t.world->time.frameCount;
+  t.waitFrame = t.world->WaitFrameIndex();
 }
 
 void NextFrame::await_suspend(Sequence::Handle h) const noexcept {
   SequenceTask& t = TaskOf(h);
   t.wait = WaitKind::Frame;
-  t.waitFrame = t.world->time.frameCount;
+  t.waitFrame = t.world->WaitFrameIndex();
 }
 
 void NextPhysicsStep::await_suspend(Sequence::Handle h) const noexcept {
   SequenceTask& t = TaskOf(h);
   t.wait = WaitKind::PhysicsStep;
-  t.waitFrame = t.world->time.frameCount;
+  t.waitFrame = t.world->WaitFrameIndex();
 }
 
 }  // namespace hw

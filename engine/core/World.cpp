@@ -544,6 +544,7 @@ void World::RemoveSystem(WorldSystem& system) { std::erase(impl_->systems, &syst
 
 void World::Frame(double realDeltaSeconds) {
   Impl& im = *impl_;
+  inFrame_ = true;
   const float unscaled = static_cast<float>(std::clamp(realDeltaSeconds, 0.0, static_cast<double>(time.maximumDeltaTime)));
   time.unscaledDeltaTime = unscaled;
   time.realtimeSinceStartup += unscaled;
@@ -600,6 +601,7 @@ void World::Frame(double realDeltaSeconds) {
     }
   }
   ++time.frameCount;
+  inFrame_ = false;
 }
 
 SequenceTask* World::StartTask(Component& owner, std::string_view name, Sequence sequence, bool delayedCall) {
