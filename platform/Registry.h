@@ -207,7 +207,7 @@ template <class A>
 using Bare = std::remove_cvref_t<A>;
 
 template <class R, class T, class... A, size_t... I>
-void InvokeMember(R (T::*fn)(A...), T& self, std::span<const Value> args, std::index_sequence<I...>) {
+void InvokeMember(R (T::*fn)(A...), T& self, [[maybe_unused]] std::span<const Value> args, std::index_sequence<I...>) {
   (self.*fn)([&] {
     Bare<A> a{};
     FieldTraits<Bare<A>>::Assign(a, args[I]);
@@ -241,7 +241,7 @@ class ComponentType {
     OpInfo op;
     op.name = name;
     (op.params.push_back(FieldTraits<detail::Bare<A>>::Type()), ...);
-    op.invoke = [fn, name](Component& c, std::span<const Value> args) {
+    op.invoke = [fn, name](Component& c, [[maybe_unused]] std::span<const Value> args) {
       auto& self = static_cast<C&>(static_cast<T&>(c));
       if constexpr (std::is_same_v<R, Sequence>) {
         // An operation that is a sequence starts under its own name, so it can be stopped by it.

@@ -235,6 +235,8 @@ struct World::Impl {
     SetTreeActive(o, false);
     o.ForEachInTree([&](GameObject& each) {
       for (auto& c : each.components_) ForgetComponent(*c);
+      std::erase_if(delayedDestroys, [&](const auto& d) { return d.second == &each; });
+      std::erase(destroyQueue, &each);
       for (WorldSystem* s : systems) s->ObjectRemoved(w, each);
     });
     std::unique_ptr<GameObject> owned = Detach(o);
@@ -360,8 +362,6 @@ struct World::Impl {
       if (!r->survivesSceneChange_) old.push_back(r.get());
     }
     for (GameObject* o : old) RemoveObject(*o);
-    destroyQueue.clear();
-    delayedDestroys.clear();
     PurgeTasks();
     w.activeScene_ = std::string(name);
     w.time.timeSinceLevelLoad = 0;

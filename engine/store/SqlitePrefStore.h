@@ -1,0 +1,81 @@
+#pragma once
+// The progress store kept in one SQLite file.
+//
+// Durability model: one connection, write-ahead log, full synchronous commits.
+// Every SetInt is its own committed transaction, so a value that SetInt has
+// returned from survives a kill of the process and a power cut. All keys are
+// read into memory on open; GetInt never touches the file.
+//
+// A file that is damaged, is not a database, or belongs to something else is
+// refused and left exactly as it was: Open throws StoreError and the game stops.
+#include "platform/PrefStore.h"
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace hw {
+
+/// Why a store file cannot be used. The message names the file and says what is
+/// wrong with it, in one line fit to show the player.
+struct StoreError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+/// Owning handles for a SQLite connection and a prepared statement.
+struct SqliteRelease {
+  void operator()(sqlite3* db) const noexcept;
+  void operator()(sqlite3_stmt* stmt) const noexcept;
+};
+using SqliteDb = std::unique_ptr<sqlite3, SqliteRelease>;
+using SqliteStatement = std::unique_ptr<sqlite3_stmt, SqliteRelease>;
+
+/// The store file used when no other is given:
+/// $XDG_DATA_HOME/hellwave/progress.db, or ~/.local/share/hellwave/progress.db when
+/// XDG_DATA_HOME is unset, empty or not an absolute path.
+/// Throws StoreError when no home folder can be found either.
+std::string DefaultStorePath();
+
+class SqlitePrefStore final : public PrefStore {
+ public:
+  /// Opens the store at `path`, creating a fresh one when the file is missing or
+  /// empty. ":memory:" gives a store that lasts only as long as the object. When
+  /// `path` is DefaultStorePath(), its folder is created (with parents, mode 0700).
+  /// Throws StoreError, naming the file, when the file cannot be opened or created,
+  /// is not a SQLite database, is damaged, has tables other than the game's, or
+  /// holds a value that is not a 32-bit integer. A refused file is not modified.
+  /// Slow: reads and checks the whole file; call once at start.
+  static std::unique_ptr<SqlitePrefStore> Open(const std::string& path);
+
+  ~SqlitePrefStore() override;
+  SqlitePrefStore(const SqlitePrefStore&) = delete;
+  SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
+
+  int GetInt(std::string_view key) const override;
+  /// Slow: one synchronous commit (milliseconds on a disk); fine a few times a frame.
+  void SetInt(std::string_view key, int value) override;
+  /// A passive checkpoint: folds what it can of the write-ahead log into the file
+  /// without waiting for anyone. A failure is logged; nothing is lost by one.
+  void Checkpoint() override;
+
+  /// The path the store was opened with, as given.
+  const std::string& path() const { return storePath; }
+
+ private:
+  using ValueMap = std::map<std::string, int, std::less<>>;
+
+  SqlitePrefStore(std::string path, SqliteDb db, SqliteStatement upsert, ValueMap values);
+
+  std::string storePath;
+  // Declared before `upsert` so the statement is finalized before the connection closes.
+  SqliteDb db;
+  SqliteStatement upsert;
+  ValueMap values;
+};
+
+}  // namespace hw
