@@ -11,11 +11,14 @@
 //     }
 //     ...
 //   };
-//   HW_REGISTER_COMPONENT(Loading)        // in Loading.cpp
+//   HW_REGISTER_COMPONENT(Loading);       // in Loading.cpp
 #include "platform/Object.h"
 #include "platform/Value.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -87,7 +90,7 @@ bool ConvertValue(const Value& in, const FieldType& type, Value& out);
 
 /// Runs a registered operation with arguments converted to its parameters (missing
 /// trailing arguments are refused). Returns false, after logging which and why, when
-/// they do not fit.
+/// they do not fit or the operation threw.
 bool CallOperation(Component& component, const OpInfo& op, std::span<const Value> args);
 
 /// Runs a bound call (a button's click). Logs and returns false when the target is
@@ -123,7 +126,12 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
 template <>
 struct FieldTraits<float> : ScalarTraits<float> {
   static FieldType Type() { return {ValueKind::Float}; }
-  static void Assign(float& f, const Value& v) { f = static_cast<float>(*v.get<double>()); }
+  // A double beyond the float range would make the cast undefined: it saturates instead.
+  static void Assign(float& f, const Value& v) {
+    const double d = *v.get<double>();
+    constexpr double kMax = std::numeric_limits<float>::max();
+    f = std::isnan(d) ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(std::clamp(d, -kMax, kMax));
+  }
 };
 template <>
 struct FieldTraits<double> : ScalarTraits<double> {

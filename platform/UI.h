@@ -15,8 +15,8 @@ class Button : public Component {
   Handler onClick;
   bool interactable = true;
 
-  /// Runs the bound handler as a real press does. Returns false (and runs nothing) when
-  /// the button cannot be pressed now.
+  /// Runs the bound handler as a real press does. Returns false when the button cannot
+  /// be pressed now (then nothing runs), has no handler, or its handler failed (logged).
   bool Press();
 
   static void Describe(ComponentType<Button>& type);

@@ -171,8 +171,9 @@ class World final : public SceneLoader {
   };
 
   /// Runs a component call, turning an escaping exception into one logged error line.
+  /// Returns false when the call threw.
   template <class F>
-  void Guard(Component& component, const char* what, F&& call);
+  bool Guard(Component& component, const char* what, F&& call);
 
   /// Counts for the debug overlay and tests.
   size_t objectCount() const;
@@ -200,14 +201,16 @@ class World final : public SceneLoader {
 };
 
 template <class F>
-void World::Guard(Component& component, const char* what, F&& call) {
+bool World::Guard(Component& component, const char* what, F&& call) {
   try {
     call();
+    return true;
   } catch (const std::exception& e) {
     GuardFailed(component, what, e.what());
   } catch (...) {
     GuardFailed(component, what, "unknown exception");
   }
+  return false;
 }
 
 }  // namespace hw

@@ -187,8 +187,7 @@ bool CallOperation(Component& component, const OpInfo& op, std::span<const Value
       return false;
     }
   }
-  component.world().Guard(component, op.name.c_str(), [&] { op.invoke(component, converted); });
-  return true;
+  return component.world().Guard(component, op.name.c_str(), [&] { op.invoke(component, converted); });
 }
 
 bool InvokeHandler(const Handler& handler) {

@@ -7,10 +7,9 @@ bool Button::Press() {
   if (!isActiveAndEnabled() || !interactable) return false;
   if (onClick.empty()) {
     log::Error("{}: button has no handler bound", gameObject().Path());
-    return true;
+    return false;
   }
-  InvokeHandler(onClick);
-  return true;
+  return InvokeHandler(onClick);
 }
 
 void Button::Describe(ComponentType<Button>& type) {

@@ -1,0 +1,98 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+
+namespace hw {
+
+namespace {
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+}  // namespace
+
+std::string UsageText() {
+  return R"(usage: hellwave [options]
+  --headless          no window and no sound device; fixed frame step, as fast as possible
+  --fps N             frames per second of the headless step (default 60)
+  --seed N            seed of the random source
+  --scene NAME        first scene (default "Main")
+  --store PATH        progress store file (":memory:" for one that is not kept)
+  --frames N          stop after N frames
+  --seconds S         stop after S seconds of frames
+  --script FILE       run an automation script (see docs/automation.md)
+  --content DIR       content folder (default: content/ beside the executable)
+  --check-content     load every scene and template, report the first error
+  --help              this text
+exit codes: 0 done, 1 a script expectation failed, 2 bad usage or malformed script,
+            3 bad content or an unusable store file
+)";
+}
+
+bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::ostream& err) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        err << "hellwave: " << a << " needs a value\n";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--check-content") {
+      o.checkContent = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--fps") {
+      if (!value(v)) return false;
+      if (!ParseNumber(v, o.fps) || !(o.fps >= 1 && o.fps <= 1000)) {
+        err << "hellwave: --fps wants a number from 1 to 1000, not \"" << v << "\"\n";
+        return false;
+      }
+    } else if (a == "--seed") {
+      unsigned seed = 0;
+      if (!value(v)) return false;
+      if (!ParseNumber(v, seed)) {
+        err << "hellwave: --seed wants a whole number from 0 to 4294967295, not \"" << v << "\"\n";
+        return false;
+      }
+      o.seed = seed;
+    } else if (a == "--frames") {
+      long frames = 0;
+      if (!value(v)) return false;
+      if (!ParseNumber(v, frames) || frames < 0) {
+        err << "hellwave: --frames wants a whole number of at least 0, not \"" << v << "\"\n";
+        return false;
+      }
+      o.frames = frames;
+    } else if (a == "--seconds") {
+      double seconds = 0;
+      if (!value(v)) return false;
+      if (!ParseNumber(v, seconds) || !(seconds >= 0)) {
+        err << "hellwave: --seconds wants a number of at least 0, not \"" << v << "\"\n";
+        return false;
+      }
+      o.seconds = seconds;
+    } else if (a == "--scene") {
+      if (!value(o.scene)) return false;
+    } else if (a == "--store") {
+      if (!value(o.store)) return false;
+    } else if (a == "--script") {
+      if (!value(o.script)) return false;
+    } else if (a == "--content") {
+      if (!value(o.content)) return false;
+    } else {
+      err << "hellwave: unknown option \"" << a << "\" (see --help)\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace hw

@@ -1,0 +1,39 @@
+#pragma once
+// The `hellwave` command line.
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace hw {
+
+struct Options {
+  bool headless = false;
+  double fps = 60;
+  std::optional<unsigned> seed;
+  std::string scene = "Main";
+  std::string store;  // empty: the default file under the XDG data home
+  std::optional<long> frames;
+  std::optional<double> seconds;
+  std::string script;
+  std::string content;  // empty: found beside the executable
+  bool checkContent = false;
+  bool help = false;
+};
+
+/// Exit codes of the executable.
+enum ExitCode : int {
+  ExitOk = 0,
+  ExitFailed = 1,      // a script expectation failed
+  ExitUsage = 2,       // a bad command line, a malformed script, an unknown name in a script
+  ExitBadData = 3,     // bad content, or a store file that cannot be used
+};
+
+/// Parses the arguments (without the program name). Returns false, after writing one
+/// line naming the bad argument to `err`, when they do not make sense.
+bool ParseCommandLine(const std::vector<std::string>& args, Options& options, std::ostream& err);
+
+/// The usage text printed by --help.
+std::string UsageText();
+
+}  // namespace hw

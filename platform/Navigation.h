@@ -1,0 +1,152 @@
+#pragma once
+// Navigation: a walkable mesh built from the scene's static geometry, and agents that
+// find paths over it and walk them.
+//
+// The mesh. A scene that carries a NavMeshSettings component gets a walkable mesh,
+// built once after the scene's objects are made and before any component's Start,
+// from every enabled, non-trigger collider on the settings' `includeLayers` that does
+// not belong to a moving (non-kinematic) body. Surfaces steeper than `maxSlope` are not
+// walkable; steps up to `stepHeight` are climbed; nothing walkable remains closer than
+// `agentRadius` to a wall or under a ceiling lower than `agentHeight`. A scene without
+// settings has no mesh: agents there are never on it. Cost: building takes from a few
+// milliseconds to a few hundred for a large level, once per scene load; queries and
+// agent updates are cheap.
+//
+// Agents. Each enabled NavMeshAgent moves once per frame, after the per-frame calls and
+// timed sequences (frame steps 3 and 4) and before the late per-frame calls, by the
+// scaled frame time: it stands still at time scale 0. It moves its object's transform
+// (position on the mesh plus `baseOffset`; yaw toward its motion when `updateRotation`)
+// and steers around other agents.
+#include "platform/Geometry.h"
+#include "platform/Layers.h"
+#include "platform/Object.h"
+#include "platform/Registry.h"
+
+#include <optional>
+#include <vector>
+
+namespace hw {
+
+/// The scene's navigation settings: one per scene, usually on a root object. Read when
+/// the mesh is built; later changes take effect only when it is built again.
+class NavMeshSettings : public Component {
+ public:
+  /// How close to walls agents may come. [Units: world units] [Limit: > 0]
+  float agentRadius = 0.5f;
+  /// Lowest ceiling agents pass under. [Units: world units] [Limit: > 0]
+  float agentHeight = 2;
+  /// Highest step agents climb. [Units: world units] [Limit: >= 0]
+  float stepHeight = 0.4f;
+  /// Steepest walkable surface. [Units: degrees] [Limit: 0 to 89]
+  float maxSlope = 45;
+  /// Layers whose colliders make up the walkable geometry.
+  LayerMask includeLayers = LayerMask::Everything();
+
+  static void Describe(ComponentType<NavMeshSettings>& type);
+};
+
+/// A point found on the walkable mesh.
+struct NavMeshHit {
+  /// The point on the mesh. [Units: world units]
+  Vec3 position{0};
+  /// Distance from the point asked about. [Units: world units]
+  float distance = 0;
+};
+
+/// The walkable mesh of a running World. Reached through NavMeshOf(world()).
+class NavMesh {
+ public:
+  virtual ~NavMesh() = default;
+
+  /// Whether the current scene has a built mesh.
+  virtual bool isBuilt() const = 0;
+  /// The point of the mesh nearest to `source`, if one lies within `maxDistance` of it.
+  /// [Units: world units] [Limit: >= 0]
+  virtual std::optional<NavMeshHit> SamplePosition(Vec3 source, float maxDistance) const = 0;
+  /// The corners of the shortest walkable path from `from` to `to`, both included, each
+  /// first moved to the nearest point of the mesh; empty when either has no mesh point
+  /// nearby. When `to` cannot be reached the path ends at the reachable point nearest to
+  /// it. Cost: a path search; fine a few times per frame, not per agent per frame.
+  virtual std::vector<Vec3> CalculatePath(Vec3 from, Vec3 to) const = 0;
+  /// Engine use: builds the mesh for the scene now running (see the top of this file).
+  /// Returns false, after logging why (naming the scene), when nothing walkable was found.
+  virtual bool Build(World& world) = 0;
+};
+
+/// The walkable mesh of `world`. Until a backend is set, a stand-in answers: never
+/// built, no points, no paths.
+NavMesh& NavMeshOf(World& world);
+/// Engine and tests: makes `navMesh` the mesh service of `world` (null: back to the
+/// stand-in). Not owning: the caller keeps it alive and unsets it before either goes
+/// away. (World.h has no slot for it, hence the free accessor.)
+void SetNavMesh(World& world, NavMesh* navMesh);
+
+/// A character that walks the walkable mesh to a destination.
+///
+/// When it is enabled (and its object active), the agent is placed on the nearest point
+/// of the mesh within `height` of its position; if there is none it is not on the mesh
+/// (isOnNavMesh false) and does nothing until Warp puts it on, or it is enabled again.
+/// While disabled it neither moves nor keeps a path. The public fields are read at every
+/// update, so a change applies from the next one.
+class NavMeshAgent : public Component {
+ public:
+  /// For steering around other agents. [Units: world units] [Limit: > 0]
+  float radius = 0.5f;
+  /// [Units: world units] [Limit: > 0]
+  float height = 2;
+  /// Height of the object's origin above the mesh surface; may be negative.
+  /// [Units: world units]
+  float baseOffset = 0;
+  /// Top speed along the path. [Units: world units / s] [Limit: >= 0]; 0 stands still.
+  float speed = 3.5f;
+  /// How fast it reaches `speed` and brakes. [Units: world units / s²] [Limit: > 0]
+  float acceleration = 8;
+  /// How fast it turns toward its motion. [Units: degrees / s] [Limit: >= 0]
+  float angularSpeed = 120;
+  /// It stops this far short of the destination. [Units: world units] [Limit: >= 0]
+  float stoppingDistance = 0;
+  /// It slows down on the last stretch so as to stop at the destination.
+  bool autoBraking = true;
+  /// It turns its object (yaw only) toward where it moves.
+  bool updateRotation = true;
+
+  /// Asks for a path to the point of the mesh nearest to `target`. The path is made at
+  /// the next update (pathPending until then); an unreachable target gives a path to the
+  /// reachable point nearest to it. Returns false, keeping the old path, when the agent
+  /// is not on the mesh. Does not resume a stopped agent.
+  bool SetDestination(Vec3 target);
+  /// The destination asked for last, moved onto the mesh. [Units: world units]
+  Vec3 destination() const;
+  /// Drops the path: the agent brakes to a halt where it is.
+  void ResetPath();
+
+  /// A stopped agent keeps its path but does not move: its velocity is zero at once.
+  bool isStopped() const;
+  void SetStopped(bool stopped);
+  void Stop() { SetStopped(true); }
+  void Resume() { SetStopped(false); }
+
+  /// It has a path to follow (also a partial one, and also while stopped).
+  bool hasPath() const;
+  /// A path was asked for and is not made yet.
+  bool pathPending() const;
+  /// It stands on the walkable mesh (see the class comment).
+  bool isOnNavMesh() const;
+  /// Distance left along the path; 0 without a path; the straight-line distance to the
+  /// destination while pathPending. [Units: world units]
+  float remainingDistance() const;
+  /// Current velocity. [Units: world units / s]
+  Vec3 velocity() const;
+  /// The corners of the current path, from the agent's position to its end; empty
+  /// without a path. For debug drawing.
+  std::vector<Vec3> pathCorners() const;
+
+  /// Moves the agent to the point of the mesh nearest to `position` at once, dropping its
+  /// path. Returns false, leaving it where it was, when no point of the mesh lies within
+  /// its height of `position`.
+  bool Warp(Vec3 position);
+
+  static void Describe(ComponentType<NavMeshAgent>& type);
+};
+
+}  // namespace hw
