@@ -3,6 +3,7 @@
 #include "platform/World.h"
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 namespace hw {
 namespace {
@@ -34,7 +35,7 @@ class BenchTicker : public Component {
 void BM_Frame1000Objects(benchmark::State& state) {
   World world(World::Services{});
   for (int i = 0; i < 1000; ++i) {
-    GameObject& o = world.CreateObject("o" + std::to_string(i));
+    GameObject& o = world.CreateObject(fmt::format("o{}", i));
     o.AddComponent<BenchMover>();
     o.AddComponent<BenchCounter>();
     o.AddComponent<BenchTicker>();
