@@ -69,6 +69,8 @@ int RunGame(const Options& options, const std::filesystem::path& executable) {
   InputState input;
   World world(World::Services{store.get(), &content, &input, {}});
   world.AddSystem(input);
+  // ---- simulation backends (physics, navigation) are added here ----
+  // ---- end of simulation backends ----
   world.random.Seed(options.seed.value_or(headless ? 1u : static_cast<unsigned>(std::chrono::steady_clock::now()
                                                                                       .time_since_epoch()
                                                                                       .count())));

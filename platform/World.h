@@ -8,7 +8,8 @@
 //      world step and its trigger/collision calls (systems' PhysicsStep), then the
 //      sequences waiting for a physics step resume;
 //   3. per-frame calls, in scene order;
-//   4. timed sequences resume (those waiting for a frame or for elapsed time);
+//   4. timed sequences resume (those waiting for a frame or for elapsed time), then
+//      animation and navigation advance (systems' Advance);
 //   5. late per-frame calls;
 //   6. render and audio mix (systems' Render);
 //   7. end of frame: destroyed objects are removed, then a requested scene change
@@ -57,6 +58,8 @@ class WorldSystem {
   virtual void SampleInput(World&) {}
   /// Step 2, once per physics step, after the per-physics-step calls. [Units: scaled seconds]
   virtual void PhysicsStep(World&, float /*fixedDeltaTime*/) {}
+  /// Between steps 4 and 5: animation and navigation agents move. [Units: scaled seconds]
+  virtual void Advance(World&, float /*deltaTime*/) {}
   /// Step 6.
   virtual void Render(World&) {}
   /// Step 7, after the old scene is gone and the new one is built and activated.

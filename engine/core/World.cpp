@@ -583,6 +583,7 @@ void World::Frame(double realDeltaSeconds) {
   im.ForEachCallable("Update", [](Component& c) { c.Update(); });
   // 4. sequences
   im.ResumeTasks(false);
+  for (WorldSystem* s : im.systems) s->Advance(*this, scaled);
   // 5. late per frame
   im.ForEachCallable("LateUpdate", [](Component& c) { c.LateUpdate(); });
   // 6. render and audio
