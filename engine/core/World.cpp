@@ -725,8 +725,12 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorldTransform) {
     newParent->children_.push_back(std::move(owned));
   } else if (wasInScene) {
     im.roots.push_back(std::move(owned));
-  } else {
+  } else if (im.buildDepth > 0) {
+    // Taken out of a tree being built: it joins the scene with the build, as a root.
     im.stagedOwned.push_back(std::move(owned));
+    im.stagedRoots.push_back(this);
+  } else {
+    im.templates.push_back(std::move(owned));
   }
   if (keepWorldTransform) {
     transform.SetPosition(worldPos);
