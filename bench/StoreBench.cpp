@@ -4,33 +4,21 @@
 
 #include "platform/Log.h"
 
-#include <benchmark/benchmark.h>
-#include <stdlib.h>
+#include "support/TempDir.h"
 
-#include <filesystem>
-#include <stdexcept>
-#include <string>
+#include <benchmark/benchmark.h>
+
+#include <memory>
 
 namespace {
 
-namespace fs = std::filesystem;
-
 /// A store file in a fresh folder under the temporary folder ($TMPDIR), removed after.
-class BenchStore {
- public:
+struct BenchStore {
   BenchStore() {
-    std::string pattern = (fs::temp_directory_path() / "hellwave-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    folder = pattern;
     hw::log::SetQuiet(true);
-    store = hw::SqlitePrefStore::Open((folder / "progress.db").string());
+    store = hw::SqlitePrefStore::Open(folder.File("progress.db"));
   }
-  ~BenchStore() {
-    store.reset();
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
-  fs::path folder;
+  hw::test::TempDir folder{"hellwave-bench"};
   std::unique_ptr<hw::SqlitePrefStore> store;
 };
 

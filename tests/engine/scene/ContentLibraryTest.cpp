@@ -4,6 +4,8 @@
 #include "platform/UI.h"
 #include "platform/World.h"
 
+#include "support/TempDir.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -77,18 +79,7 @@ HW_REGISTER_COMPONENT(ContentProbe);
 /// A content folder in a fresh temporary directory: <root>/content, removed afterwards.
 class ContentFolder {
  public:
-  ContentFolder() {
-    std::string pattern = (fs::temp_directory_path() / "hellwave-content-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-    fs::create_directories(dir());
-  }
-  ~ContentFolder() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  ContentFolder(const ContentFolder&) = delete;
-  ContentFolder& operator=(const ContentFolder&) = delete;
+  ContentFolder() { fs::create_directories(dir()); }
 
   /// Writes `text` to `relative` (from the content folder; "../x" lands beside it).
   void Write(const std::string& relative, const std::string& text) const {
@@ -99,10 +90,10 @@ class ContentFolder {
   void WriteScene(const std::string& name, const std::string& objects) const {
     Write("scenes/" + name + ".json", R"({"objects": [)" + objects + "]}");
   }
-  fs::path dir() const { return root_ / "content"; }
+  fs::path dir() const { return root_.Path() / "content"; }
 
  private:
-  fs::path root_;
+  test::TempDir root_{"hellwave-content"};
 };
 
 World::Services ServicesFor(ContentLibrary& library) {

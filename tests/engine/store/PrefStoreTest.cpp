@@ -12,6 +12,8 @@
 
 #include <climits>
 #include <cstdlib>
+#include "support/TempDir.h"
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,23 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
+/// The store tests' folder: one store file name by default.
+class TempDir : public test::TempDir {
  public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "hellwave-store-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    root = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
-  std::string File(std::string_view name = "progress.db") const { return (root / name).string(); }
-  const fs::path& Path() const { return root; }
-
- private:
-  fs::path root;
+  TempDir() : test::TempDir("hellwave-store") {}
+  std::string File(std::string_view name = "progress.db") const { return test::TempDir::File(name); }
 };
 
 std::string ReadBytes(const std::string& file) {
