@@ -25,6 +25,12 @@ std::string UsageText() {
   --script FILE       run an automation script (see docs/automation.md)
   --content DIR       content folder (default: content/ beside the executable)
   --check-content     load every scene and template, report the first error
+  --width N           window width in screen points (default 1280)
+  --height N          window height in screen points (default 720)
+  --fullscreen        start in fullscreen (F11 switches)
+  --no-vsync          present frames as soon as they are drawn
+  --screenshot FILE   write a PNG of the last frame at exit
+  --debug-view        start with the debug view on (F3 switches it)
   --help              this text
 exit codes: 0 done, 1 a script expectation failed, 2 bad usage or malformed script,
             3 bad content or an unusable store file
@@ -87,6 +93,26 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::ost
       if (!value(o.script)) return false;
     } else if (a == "--content") {
       if (!value(o.content)) return false;
+    } else if (a == "--width" || a == "--height") {
+      int size = 0;
+      if (!value(v)) return false;
+      if (!ParseNumber(v, size) || size < 64 || size > 16384) {
+        err << "hellwave: " << a << " wants a whole number from 64 to 16384, not \"" << v << "\"\n";
+        return false;
+      }
+      (a == "--width" ? o.width : o.height) = size;
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (a == "--debug-view") {
+      o.debugView = true;
+    } else if (a == "--no-vsync") {
+      o.vsync = false;
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot)) return false;
+      if (o.screenshot.empty()) {
+        err << "hellwave: --screenshot needs a file name\n";
+        return false;
+      }
     } else {
       err << "hellwave: unknown option \"" << a << "\" (see --help)\n";
       return false;

@@ -19,6 +19,13 @@ struct Options {
   std::string content;  // empty: found beside the executable
   bool checkContent = false;
   bool help = false;
+  // The window (ignored headless).
+  int width = 1280;
+  int height = 720;
+  bool fullscreen = false;
+  bool vsync = true;
+  std::string screenshot;  // empty: none; else a PNG written at exit
+  bool debugView = false;  // start with the debug view on (F3 switches it)
 };
 
 /// Exit codes of the executable.

@@ -1,6 +1,12 @@
 #include "app/Game.h"
 
 #include "engine/automation/Script.h"
+#include "engine/debug/DebugDraw.h"
+#include "engine/render/AssetData.h"
+#include "engine/render/Renderers.h"
+#include "engine/ui/UIPointer.h"
+#include "engine/window/Window.h"
+#include "engine/input/DeviceInput.h"
 #include "engine/input/InputState.h"
 #include "engine/scene/ContentLibrary.h"
 #include "engine/store/SqlitePrefStore.h"
@@ -8,6 +14,7 @@
 #include "platform/System.h"
 #include "platform/World.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <iostream>
@@ -58,23 +65,78 @@ int RunGame(const Options& options, const std::filesystem::path& executable) {
 
   bool headless = options.headless;
   std::optional<double> seconds = options.seconds;
+  std::unique_ptr<Window> window;
   if (!headless) {
-    // The window backend is not part of this build yet: say so and show the headless demo.
-    std::cerr << "hellwave: no window backend in this build; running the headless demo\n";
-    headless = true;
-    if (!seconds && !options.frames && options.script.empty()) seconds = kDemoSeconds;
+    std::string why;
+    window = Window::Open({options.width, options.height, options.fullscreen, options.vsync, "Hellwave"}, why);
+    if (!window) {
+      // No display (a server, CI without Xvfb): say so and show the headless demo.
+      std::cerr << "hellwave: " << why << "; running the headless demo instead\n";
+      headless = true;
+      if (!seconds && !options.frames && options.script.empty()) seconds = kDemoSeconds;
+    }
   }
+  render::SetAssetRoot(contentDir);
+  if (window && options.debugView) debug::SetEnabled(true);
 
   ContentLibrary content(contentDir);
   InputState input;
+  // Systems are made before the world: it calls them while its objects go.
+  ui::PointerSystem pointer;
+  render::NullRenderer nullRenderer;
+  std::unique_ptr<render::GlRenderer> glRenderer;
+  std::unique_ptr<DeviceInput> devices;
+  if (window) {
+    try {
+      glRenderer = std::make_unique<render::GlRenderer>();
+    } catch (const std::exception& e) {
+      std::cerr << "hellwave: " << e.what() << "\n";
+      return ExitFailed;
+    }
+    // Keyboard, mouse, gamepads and fingers: every event of the window's pump.
+    devices = std::make_unique<DeviceInput>(input, LoadBindings(DefaultBindingsPath()).bindings);
+    window->onEvent = [&devices](const SDL_Event& e) { devices->HandleEvent(e); };
+    glRenderer->SetTouchKitSource([&devices](const World& w) { return devices->touchKit().Views(w); });
+  }
   World world(World::Services{store.get(), &content, &input, {}});
+  if (devices) world.AddSystem(*devices);  // before InputState, which samples what it pushed
   world.AddSystem(input);
+  world.AddSystem(pointer);
   // ---- simulation backends (physics, navigation) are added here ----
+  // Physics: engine/physics/BulletPhysics.h (declared here to keep to this block).
+  std::unique_ptr<WorldSystem> StartPhysics(World&, const std::filesystem::path&);
+  const std::unique_ptr<WorldSystem> physics = StartPhysics(world, contentDir);
+  // Navigation: engine/navigation/GameNavigation.h (declared here to keep to this block).
+  std::unique_ptr<WorldSystem> StartNavigation(World&, ContentLibrary&);
+  const std::unique_ptr<WorldSystem> navigation = StartNavigation(world, content);
   // ---- end of simulation backends ----
   world.random.Seed(options.seed.value_or(headless ? 1u : static_cast<unsigned>(std::chrono::steady_clock::now()
                                                                                       .time_since_epoch()
                                                                                       .count())));
   const double step = 1.0 / options.fps;
+
+  if (glRenderer) {
+    world.AddSystem(*glRenderer);
+    // A script's click-at reaches the game as real mouse events through the window.
+    ui::SetPointerInjector([&window](const ui::PointerEvent& e) { window->PushPointerEvent(e); });
+  } else {
+    world.AddSystem(nullRenderer);
+  }
+  bool windowClosed = false;
+  bool screenshotKey = false;
+  if (window) window->onScreenshotKey = [&screenshotKey] { screenshotKey = true; };
+  auto screenshot = [&](const std::string& file) { return glRenderer && glRenderer->Screenshot(world, file); };
+  // One frame: the window's events (step 1 samples them), the frame, the picture shown.
+  auto runFrame = [&](double dt) {
+    if (window && !window->PumpEvents()) windowClosed = true;
+    world.Frame(dt);
+    if (screenshotKey) {
+      screenshotKey = false;
+      const std::filesystem::path file = ScreenshotKeyFile();
+      if (screenshot(file.string())) log::Info("screenshot saved as {}", file.string());
+    }
+    if (window) window->Present();
+  };
 
   try {
     world.LoadSceneNow(options.scene);
@@ -88,14 +150,35 @@ int RunGame(const Options& options, const std::filesystem::path& executable) {
   std::signal(SIGTERM, OnSignal);
   int rc = ExitOk;
   if (!options.script.empty()) {
-    ScriptHost host{world, input, *store, [&] { world.Frame(step); }, options.fps, {}, std::cout, std::cerr};
+    ScriptHost host{world, input, *store, [&] { runFrame(step); }, options.fps, {}, std::cout, std::cerr};
+    if (glRenderer) host.screenshot = screenshot;
     rc = RunScriptFile(options.script, host);
+  } else if (window) {
+    // A player's game: real frame times (capped, so a stall is not one huge step).
+    long limit = -1;
+    if (options.frames) limit = *options.frames;
+    if (seconds) limit = static_cast<long>(std::llround(*seconds * options.fps));
+    auto last = std::chrono::steady_clock::now();
+    for (long frame = 0; (limit < 0 || frame < limit) && !interrupted && !QuitRequested() && !windowClosed; ++frame) {
+      const auto now = std::chrono::steady_clock::now();
+      const double dt = std::clamp(std::chrono::duration<double>(now - last).count(), 1e-4, 0.1);
+      last = now;
+      runFrame(limit >= 0 ? step : dt);
+    }
   } else {
     long limit = -1;
     if (options.frames) limit = *options.frames;
     if (seconds) limit = static_cast<long>(std::llround(*seconds * options.fps));
     for (long frame = 0; (limit < 0 || frame < limit) && !interrupted && !QuitRequested(); ++frame) world.Frame(step);
   }
+  if (!options.screenshot.empty()) {
+    if (!glRenderer) {
+      std::cerr << "hellwave: --screenshot " << options.screenshot << " skipped: no renderer (headless)\n";
+    } else if (!screenshot(options.screenshot)) {
+      rc = rc == ExitOk ? ExitFailed : rc;
+    }
+  }
+  ui::SetPointerInjector({});
   content.ForgetTemplates();
   return rc;
 }

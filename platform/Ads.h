@@ -4,9 +4,15 @@
 //
 // Both are process-wide: the services outlive scenes, and a video's result may arrive
 // after the scene that asked for it is gone. Game code reaches them through
-// RewardedAds() and InterstitialAds(). Until the engine sets real services, stand-ins
-// answer: no video is ever ready, and an interstitial "shown" only writes a log line.
-// Tests set fakes with SetRewardedAds / SetInterstitialAds.
+// RewardedAds() and InterstitialAds(). Until a service is set, stand-ins answer: no
+// video is ever ready (a video asked for anyway reports Failed), and an interstitial
+// "shown" only writes a log line.
+//
+// The game's own service is the house-ad component HouseAds (engine/ads/HouseAds.h),
+// placed in the front-end scenes: the first one created installs itself here and
+// stays across scene changes. It also carries the no-video setting and a scripted test
+// double. Tests may set fakes of their own with SetRewardedAds / SetInterstitialAds.
+// Results are delivered at the start of a frame by engine/ads/AdResults.h's pump.
 #include <functional>
 #include <string_view>
 

@@ -23,6 +23,8 @@
 
 namespace hw {
 
+class AudioMixer;
+
 /// A sound asset: decoded samples. See Assets.h for the rules all asset handles share.
 class AudioClip {
  public:
@@ -32,7 +34,8 @@ class AudioClip {
   /// Engine use: wraps loaded data.
   explicit AudioClip(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
 
-  /// A .wav or .ogg file under content/.
+  /// A .wav file under content/ (integer PCM of 8 to 32 bits or float samples, mono or
+  /// stereo); another format gives an empty clip and an error naming the file.
   static AudioClip Load(const AssetRef& ref);
   /// A clip made in code (tests, generated sounds) from interleaved samples in [-1, 1].
   /// `channels` [Limit: 1 or 2]; `frequency` [Units: samples per second] [Limit: > 0].
@@ -53,6 +56,8 @@ class AudioClip {
   int channels() const;
 
   bool operator==(const AudioClip& other) const { return data_ == other.data_; }
+  /// Engine use: the decoded samples (engine/audio/AudioClipData.h); null when empty.
+  const Data* data() const { return data_.get(); }
 
  private:
   std::shared_ptr<const Data> data_;
@@ -137,7 +142,28 @@ class AudioSource : public Component {
   /// Jumps to `seconds` in the main clip. [Limit: 0 to the clip's length]
   void SetTime(float seconds);
 
+  /// The first enable plays `clip` when playOnAwake is set.
+  void OnEnable() override;
+  /// Stops (as Stop): a source whose object goes inactive falls silent.
+  void OnDisable() override;
+
   static void Describe(ComponentType<AudioSource>& type);
+
+ private:
+  friend class AudioMixer;
+  /// A clip under way: the main clip or a one-shot.
+  struct Voice {
+    AudioClip clip;
+    double position = 0;  // in the clip's sample frames
+    float volumeScale = 1;
+  };
+  Voice main_;
+  bool playing_ = false;
+  bool paused_ = false;
+  bool playedOnAwake_ = false;
+  /// Audio time the main clip starts at; below 0: at the next mix. [Units: real seconds]
+  double startAt_ = -1;
+  std::vector<Voice> oneShots_;
 };
 
 /// The ears of the scene, usually on the main camera. Of several enabled listeners the
@@ -145,7 +171,14 @@ class AudioSource : public Component {
 /// end as usual).
 class AudioListener : public Component {
  public:
+  void OnEnable() override;
+
   static void Describe(ComponentType<AudioListener>& type);
+
+ private:
+  friend class AudioMixer;
+  /// Rises with every enable, so the most recent listener can be told.
+  unsigned long long enabledOrder_ = 0;
 };
 
 }  // namespace hw

@@ -81,6 +81,18 @@ struct Rect {
   /// The lower and left edges are inside, the upper and right edges are not, so
   /// neighbouring rectangles never both hold a point.
   bool Contains(Vec2 p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
+  bool operator==(const Rect&) const = default;
+};
+
+/// A registered Rect field is written `[x, y, width, height]` in scene data.
+template <>
+struct FieldTraits<Rect> {
+  static FieldType Type() { return {ValueKind::Vec4}; }
+  static Value ToValue(const Rect& r) { return Value(Vec4(r.x, r.y, r.width, r.height)); }
+  static void Assign(Rect& r, const Value& v) {
+    const Vec4 q = *v.get<Vec4>();
+    r = {q.x, q.y, q.z, q.w};
+  }
 };
 
 /// A triangle mesh asset: the shape of a MeshFilter's model, a MeshCollider's surface
@@ -122,6 +134,8 @@ class Mesh {
   Bounds bounds() const;
 
   bool operator==(const Mesh& other) const { return data_ == other.data_; }
+  /// Engine use: the shared data.
+  const std::shared_ptr<const Data>& data() const { return data_; }
 
  private:
   std::shared_ptr<const Data> data_;

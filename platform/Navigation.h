@@ -2,21 +2,27 @@
 // Navigation: a walkable mesh built from the scene's static geometry, and agents that
 // find paths over it and walk them.
 //
-// The mesh. A scene that carries a NavMeshSettings component gets a walkable mesh,
-// built once after the scene's objects are made and before any component's Start,
-// from every enabled, non-trigger collider on the settings' `includeLayers` that does
-// not belong to a moving (non-kinematic) body. Surfaces steeper than `maxSlope` are not
-// walkable; steps up to `stepHeight` are climbed; nothing walkable remains closer than
-// `agentRadius` to a wall or under a ceiling lower than `agentHeight`. A scene without
-// settings has no mesh: agents there are never on it. Cost: building takes from a few
-// milliseconds to a few hundred for a large level, once per scene load; queries and
-// agent updates are cheap.
+// The mesh. When a scene has loaded, its walkable mesh is built from every enabled,
+// solid (not trigger) collider of the scene that belongs to no Rigidbody, on the
+// settings' `includeLayers`. The settings are the scene's own (NavMeshSettings below,
+// written in the scene file's "settings": {"navigation": {...}}); a scene that says
+// nothing gets the defaults. Surfaces steeper than `maxSlope` are not walkable; steps
+// up to `stepHeight` are climbed; nothing walkable remains closer than `agentRadius`
+// to a wall or under a ceiling lower than `agentHeight`. Walkable surfaces face up:
+// their triangles run counter-clockwise seen from above. A scene without walkable
+// geometry has no mesh, and agents there are never on it.
+// Cost: a cold build takes from a few milliseconds to a few hundred for a large level,
+// once per scene load; the result is kept on disk, keyed by the geometry and the
+// settings, so loading the same scene again skips the build. Queries and agent updates
+// are cheap.
 //
 // Agents. Each enabled NavMeshAgent moves once per frame, after the per-frame calls and
 // timed sequences (frame steps 3 and 4) and before the late per-frame calls, by the
 // scaled frame time: it stands still at time scale 0. It moves its object's transform
 // (position on the mesh plus `baseOffset`; yaw toward its motion when `updateRotation`)
-// and steers around other agents.
+// and steers around other agents. Moving the object's transform from code between
+// updates moves the agent there (as Warp does, but keeping the path); moved where no
+// mesh lies within its height, it is off the mesh.
 #include "platform/Geometry.h"
 #include "platform/Layers.h"
 #include "platform/Object.h"
@@ -27,10 +33,9 @@
 
 namespace hw {
 
-/// The scene's navigation settings: one per scene, usually on a root object. Read when
-/// the mesh is built; later changes take effect only when it is built again.
-class NavMeshSettings : public Component {
- public:
+/// A scene's navigation settings: the scene file's "settings": {"navigation": {...}},
+/// with these key names. Read when the mesh is built.
+struct NavMeshSettings {
   /// How close to walls agents may come. [Units: world units] [Limit: > 0]
   float agentRadius = 0.5f;
   /// Lowest ceiling agents pass under. [Units: world units] [Limit: > 0]
@@ -39,10 +44,10 @@ class NavMeshSettings : public Component {
   float stepHeight = 0.4f;
   /// Steepest walkable surface. [Units: degrees] [Limit: 0 to 89]
   float maxSlope = 45;
-  /// Layers whose colliders make up the walkable geometry.
+  /// Layers whose colliders make up the walkable geometry (bit value in scene data).
   LayerMask includeLayers = LayerMask::Everything();
 
-  static void Describe(ComponentType<NavMeshSettings>& type);
+  bool operator==(const NavMeshSettings&) const = default;
 };
 
 /// A point found on the walkable mesh.
@@ -68,9 +73,6 @@ class NavMesh {
   /// nearby. When `to` cannot be reached the path ends at the reachable point nearest to
   /// it. Cost: a path search; fine a few times per frame, not per agent per frame.
   virtual std::vector<Vec3> CalculatePath(Vec3 from, Vec3 to) const = 0;
-  /// Engine use: builds the mesh for the scene now running (see the top of this file).
-  /// Returns false, after logging why (naming the scene), when nothing walkable was found.
-  virtual bool Build(World& world) = 0;
 };
 
 /// The walkable mesh of `world`. Until a backend is set, a stand-in answers: never
@@ -86,8 +88,10 @@ void SetNavMesh(World& world, NavMesh* navMesh);
 /// When it is enabled (and its object active), the agent is placed on the nearest point
 /// of the mesh within `height` of its position; if there is none it is not on the mesh
 /// (isOnNavMesh false) and does nothing until Warp puts it on, or it is enabled again.
-/// While disabled it neither moves nor keeps a path. The public fields are read at every
-/// update, so a change applies from the next one.
+/// While a scene loads, its mesh is built as its first agent is enabled, so components
+/// may ask isOnNavMesh as soon as they are enabled themselves (also before the agent's
+/// own turn comes). While disabled it neither moves nor keeps a path. The public
+/// fields are read at every update, so a change applies from the next one.
 class NavMeshAgent : public Component {
  public:
   /// For steering around other agents. [Units: world units] [Limit: > 0]
@@ -113,20 +117,22 @@ class NavMeshAgent : public Component {
   /// Asks for a path to the point of the mesh nearest to `target`. The path is made at
   /// the next update (pathPending until then); an unreachable target gives a path to the
   /// reachable point nearest to it. Returns false, keeping the old path, when the agent
-  /// is not on the mesh. Does not resume a stopped agent.
+  /// is not on the mesh or no point of the mesh lies near `target`. Does not resume a
+  /// stopped agent.
   bool SetDestination(Vec3 target);
   /// The destination asked for last, moved onto the mesh. [Units: world units]
-  Vec3 destination() const;
+  Vec3 destination() const { return destination_; }
   /// Drops the path: the agent brakes to a halt where it is.
   void ResetPath();
 
   /// A stopped agent keeps its path but does not move: its velocity is zero at once.
-  bool isStopped() const;
+  bool isStopped() const { return stopped_; }
   void SetStopped(bool stopped);
   void Stop() { SetStopped(true); }
   void Resume() { SetStopped(false); }
 
-  /// It has a path to follow (also a partial one, and also while stopped).
+  /// It has a path to follow (also a partial one, and also while stopped). Arriving
+  /// (within `stoppingDistance` of the destination) ends the path.
   bool hasPath() const;
   /// A path was asked for and is not made yet.
   bool pathPending() const;
@@ -135,10 +141,10 @@ class NavMeshAgent : public Component {
   /// Distance left along the path; 0 without a path; the straight-line distance to the
   /// destination while pathPending. [Units: world units]
   float remainingDistance() const;
-  /// Current velocity. [Units: world units / s]
+  /// Current velocity; zero off the mesh. [Units: world units / s]
   Vec3 velocity() const;
   /// The corners of the current path, from the agent's position to its end; empty
-  /// without a path. For debug drawing.
+  /// without a path. For debug drawing. Cost: a path walk.
   std::vector<Vec3> pathCorners() const;
 
   /// Moves the agent to the point of the mesh nearest to `position` at once, dropping its
@@ -146,7 +152,20 @@ class NavMeshAgent : public Component {
   /// its height of `position`.
   bool Warp(Vec3 position);
 
+  void OnEnable() override;
+  void OnDisable() override;
+
   static void Describe(ComponentType<NavMeshAgent>& type);
+
+ private:
+  friend class NavigationSystem;
+  // Kept by the navigation backend (engine/navigation).
+  int slot_ = -1;  // the agent's place in the crowd; -1 while not on the mesh
+  bool registered_ = false;  // the backend knows it (it is enabled)
+  bool stopped_ = false;
+  bool following_ = false;  // a destination was set and not yet reached or dropped
+  Vec3 destination_{0};
+  Vec3 placedPosition_{0};  // the transform position written at the last update
 };
 
 }  // namespace hw

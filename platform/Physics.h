@@ -11,8 +11,10 @@
 // over, queued forces and velocity changes are applied, bodies move, and trigger and
 // collision calls follow. Kinematic bodies, and colliders without a body, follow their
 // object's transform; dynamic bodies move their object's transform. Queries (Physics
-// below) answer at once against the state of the last world step, with colliders moved
-// since then by code taken at their current transform.
+// below) answer at once against the state of the last world step. Colliders added,
+// enabled or disabled since are seen at once; colliders moved by code since are seen
+// from the first query of the next frame or physics step, or at once after
+// Physics::SyncTransforms (one walk over every collider, so not per query).
 //
 // Contacts are reported only when at least one of the two colliders belongs to a
 // Rigidbody (kinematic or not): two colliders without a body never report each other,
@@ -21,7 +23,10 @@
 //   OnTriggerStay / OnTriggerExit run on the components of the trigger's object with
 //   the other collider, and on those of the other collider's object (and of its body's
 //   object, when the body sits on a parent) with the trigger. A collider that is
-//   disabled, deactivated or destroyed while inside gets no leave call.
+//   disabled or deactivated while inside leaves at the next step: the side still active
+//   gets OnTriggerExit. A collider destroyed while inside just goes: no leave call.
+//   Calls run in a fixed order: leaves, then entries, then stays, each by the order the
+//   colliders became known to physics.
 // - Two solid colliders that start touching call OnCollisionEnter on both sides.
 // Two trigger volumes never report each other.
 #include "platform/Geometry.h"
@@ -112,11 +117,15 @@ class Collider : public Component {
   /// The body this collider belongs to: a Rigidbody on its object, else on the nearest
   /// parent that has one; null for static scenery.
   Rigidbody* attachedRigidbody() const;
-  /// Box around the shape in world space, as of the last physics step.
+  /// Box around the shape in world space, where its object is now.
   Bounds bounds() const;
   /// The point of the shape nearest to `position` (the position itself when inside).
   /// [Units: world units]
   Vec3 ClosestPoint(Vec3 position) const;
+
+  /// Makes the collider known to the physics of its world.
+  void OnEnable() override;
+  ~Collider() override;
 
  protected:
   Collider() = default;
@@ -125,6 +134,11 @@ class Collider : public Component {
   static void DescribeCollider(ComponentType<T>& type) {
     type.Field("isTrigger", &Collider::isTrigger).Field("center", &Collider::center).Field("material", &Collider::material);
   }
+
+ private:
+  friend class BulletPhysics;
+  /// The world whose physics knows this collider; null while none does.
+  const World* physicsWorld_ = nullptr;
 };
 
 class BoxCollider : public Collider {
@@ -185,7 +199,7 @@ enum class ForceMode {
 
 /// A body moved by physics: gravity, forces, contacts. Its object's transform follows
 /// the body; its colliders (on the object and its children without a body of their
-/// own) give it its shape and mass distribution.
+/// own) give it its shape, and its centre of mass is the mean of their centres.
 ///
 /// The public fields are taken over at the start of each world step, so a change made in
 /// a frame applies from the next physics step on. Forces and velocity changes are queued
@@ -236,13 +250,42 @@ class Rigidbody : public Component {
                          float upwardsModifier = 0, ForceMode mode = ForceMode::Force);
 
   /// Kinematic bodies: moves to the pose by the next step, pushing what is in the way.
+  /// A dynamic body is put there at the next step, as if its transform were set.
   void MovePosition(Vec3 position);
   void MoveRotation(Quat rotation);
   /// A resting body sleeps (costs nothing) until touched or pushed; this wakes it.
   void WakeUp();
   bool IsSleeping() const;
 
+  /// Makes the body known to the physics of its world.
+  void OnEnable() override;
+  ~Rigidbody() override;
+
   static void Describe(ComponentType<Rigidbody>& type);
+
+ private:
+  friend class BulletPhysics;
+  /// A force, torque or velocity change waiting for the next world step.
+  struct QueuedPush {
+    enum class Kind { Force, ForceAtPosition, Torque };
+    Kind kind = Kind::Force;
+    Vec3 value{0};
+    Vec3 position{0};
+    ForceMode mode = ForceMode::Force;
+  };
+  Vec3 velocity_{0};
+  Vec3 angularVelocity_{0};
+  bool velocitySet_ = false;
+  bool angularVelocitySet_ = false;
+  bool wakeUpAsked_ = false;
+  bool sleeping_ = false;
+  std::optional<Vec3> movePosition_;
+  std::optional<Quat> moveRotation_;
+  std::vector<QueuedPush> queued_;
+  /// Centre of mass in the object's axes, unscaled, from its origin.
+  Vec3 localCenterOfMass_{0};
+  /// The world whose physics knows this body; null while none does.
+  const World* physicsWorld_ = nullptr;
 };
 
 /// The force a blast gives a body whose centre of mass is at `bodyPoint`.
@@ -288,11 +331,13 @@ struct ContactPoint {
 /// What OnCollisionEnter receives. Pointers are valid during the call only: keep the
 /// object, not the record.
 struct Collision {
-  /// The other side's collider, body (null for scenery) and object.
+  /// The other side's collider, body (null for scenery) and object (the body's object
+  /// when it has a body).
   Collider* collider = nullptr;
   Rigidbody* rigidbody = nullptr;
   GameObject* gameObject = nullptr;
-  /// Velocity of the other side relative to this one. [Units: world units / s]
+  /// Velocity of the other side relative to this one, going into the step that made the
+  /// contact. [Units: world units / s]
   Vec3 relativeVelocity{0};
   /// Total impulse that resolved the contact. [Units: newton seconds]
   Vec3 impulse{0};
@@ -384,6 +429,10 @@ class Physics {
  public:
   virtual ~Physics() = default;
 
+  /// Makes the next queries see every collider where its object is now, moved by code
+  /// since the last step or frame. Cost: a walk over every collider.
+  virtual void SyncTransforms() {}
+
   // ---- settings ----
   /// [Units: world units / s²] (0, −9.81, 0) at first.
   virtual Vec3 gravity() const = 0;
@@ -393,8 +442,10 @@ class Physics {
   virtual void SetQueriesHitTriggers(bool hit) = 0;
 
   /// Switches contacts between colliders on layers `a` and `b` off (`ignore`) or on
-  /// again, both ways. Queries are not affected. A layer outside 0 to 31 logs an error
-  /// naming it and changes nothing. Lasts until changed, across scene changes.
+  /// again, both ways. Queries are not affected. The solid colliders of one body collide
+  /// by the layer of the body's object; trigger volumes by their own object's layer. A
+  /// layer outside 0 to 31 logs an error naming it and changes nothing. Lasts until
+  /// changed, across scene changes.
   void IgnoreLayerCollision(int a, int b, bool ignore = true) {
     if (!IsValidLayer(a) || !IsValidLayer(b)) {
       log::Error("IgnoreLayerCollision: layer {} or {} is outside 0 to 31", a, b);
@@ -565,7 +616,14 @@ class CharacterJoint : public Component {
   /// Whether the two joined bodies collide with each other (usually not).
   bool enableCollision = false;
 
+  ~CharacterJoint() override;
+
   static void Describe(ComponentType<CharacterJoint>& type);
+
+ private:
+  friend class BulletPhysics;
+  /// The world whose physics made this joint; null while none has.
+  const World* physicsWorld_ = nullptr;
 };
 
 /// Every body in the tree under `root` (inactive objects too), this object first, then

@@ -61,6 +61,8 @@ class Texture {
   bool isRenderTarget() const;
 
   bool operator==(const Texture& other) const { return data_ == other.data_; }
+  /// Engine use: the shared data.
+  const std::shared_ptr<Data>& data() const { return data_; }
 
  protected:
   std::shared_ptr<Data> data_;
@@ -94,6 +96,8 @@ class Font {
   explicit operator bool() const { return !empty(); }
   const AssetRef& asset() const;
   bool operator==(const Font& other) const { return data_ == other.data_; }
+  /// Engine use: the shared data.
+  const std::shared_ptr<const Data>& data() const { return data_; }
 
  private:
   std::shared_ptr<const Data> data_;
@@ -148,6 +152,8 @@ class Material {
   void SetMainTexture(const Texture& value) { SetTexture("_MainTex", value); }
 
   bool operator==(const Material& other) const { return data_ == other.data_; }
+  /// Engine use: the shared data.
+  const std::shared_ptr<Data>& data() const { return data_; }
 
  private:
   std::shared_ptr<Data> data_;
@@ -159,7 +165,12 @@ class Material {
 class MeshFilter : public Component {
  public:
   Mesh mesh;
+  /// A built-in shape used when `mesh` is empty: "Box" (1 unit cube), "Sphere" (diameter
+  /// 1), "Capsule" and "Cylinder" (height 2, diameter 1), "Plane" (10 by 10 on the xz
+  /// plane, facing up). [opt] An unknown name logs an error naming the object.
+  std::string primitive;
 
+  void Awake() override;
   static void Describe(ComponentType<MeshFilter>& type);
 };
 

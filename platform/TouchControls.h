@@ -23,6 +23,8 @@
 
 namespace hw {
 
+class TouchKit;
+
 enum class TouchPhase { Began = 0, Moved = 1, Stationary = 2, Ended = 3, Canceled = 4 };
 
 /// One finger on the screen in this frame.
@@ -93,9 +95,15 @@ class TouchStick : public Component {
   bool floating = true;
 
   /// Deflection this frame; (0, 0) without a finger. x right, y up.
-  Vec2 value() const;
+  Vec2 value() const { return value_; }
 
   static void Describe(ComponentType<TouchStick>& type);
+
+ private:
+  friend class TouchKit;
+  int finger_ = -1;  // the finger on it, -1 for none
+  Vec2 centre_{0, 0};
+  Vec2 value_{0, 0};
 };
 
 /// An area that turns finger drags into look movement: each frame it feeds the finger's
@@ -108,6 +116,10 @@ class TouchLookArea : public Component {
   float sensitivity = 0.1f;
 
   static void Describe(ComponentType<TouchLookArea>& type);
+
+ private:
+  friend class TouchKit;
+  int finger_ = -1;
 };
 
 /// An on-screen button for a named input: held while a finger is on it (pressed in the
@@ -121,9 +133,15 @@ class TouchButton : public Component {
   bool toggle = false;
 
   /// Held this frame.
-  bool held() const;
+  bool held() const { return held_; }
 
   static void Describe(ComponentType<TouchButton>& type);
+
+ private:
+  friend class TouchKit;
+  int finger_ = -1;
+  bool held_ = false;
+  bool reported_ = false;  // a bad button name is logged once
 };
 
 }  // namespace hw

@@ -188,7 +188,13 @@ class ScrollRect : public Component {
   /// Whether a finger or the mouse is dragging the content now.
   bool dragging() const;
 
+  void LateUpdate() override;
   static void Describe(ComponentType<ScrollRect>& type);
+
+ private:
+  // Scrollbar values as last seen, to tell a moved bar from a moved content.
+  float lastHorizontal_ = -1;
+  float lastVertical_ = -1;
 };
 
 /// A text placed on the screen by a pixel offset from its lower-left corner, with its

@@ -1,6 +1,8 @@
 #include "engine/automation/Script.h"
 
 #include "engine/input/InputState.h"
+#include "engine/ui/UILayout.h"
+#include "engine/ui/UIPointer.h"
 #include "platform/Input.h"
 #include "platform/Object.h"
 #include "platform/PrefStore.h"
@@ -611,7 +613,7 @@ namespace {
 
 enum class Cmd {
   Click, Press, Release, Tap, Axis, Wait, Frames, WaitScene, ExpectScene, SetPref, ExpectPref, PrintPref,
-  PrintPrefs, Get, Set, Expect, ExpectActive, ExpectText, Call, Send, Tree, Screenshot,
+  PrintPrefs, Get, Set, Expect, ExpectActive, ExpectText, Call, Send, Tree, Screenshot, ClickAt,
 };
 
 struct CommandForm {
@@ -647,6 +649,7 @@ constexpr CommandForm kCommands[] = {
     {"send", Cmd::Send, 2, 3, "send OBJECT MESSAGE [ARG]"},
     {"tree", Cmd::Tree, 0, 0, "tree"},
     {"screenshot", Cmd::Screenshot, 1, 1, "screenshot FILE"},
+    {"click-at", Cmd::ClickAt, 1, 1, "click-at NAME"},
 };
 
 // Fields every object answers, whatever its components.
@@ -874,6 +877,8 @@ class Runner {
 
   ScriptResult Execute(const Step& step);
   ScriptResult Click(const Step& step);
+  ScriptResult ClickAt(const Step& step);
+  ScriptResult ResolveButton(const Step& step, GameObject*& object, Button*& button);
   ScriptResult RunFrames(long long count);
   ScriptResult WaitScene(const Step& step);
   ScriptResult Expect(const Step& step);
@@ -988,6 +993,7 @@ bool Runner::ParseStep(Step& step, std::string& error) {
   const std::vector<Word>& a = step.args;
   switch (step.cmd) {
     case Cmd::Click:
+    case Cmd::ClickAt:
     case Cmd::Send:
       if (step.cmd == Cmd::Send && a[1].text.empty()) {
         error = "empty message name";
@@ -1133,6 +1139,7 @@ ScriptResult Runner::Execute(const Step& step) {
   World& world = host_.world;
   switch (step.cmd) {
     case Cmd::Click: return Click(step);
+    case Cmd::ClickAt: return ClickAt(step);
     case Cmd::Press: host_.input.SetButton("script", a[0].text, true); return ScriptResult::Passed;
     case Cmd::Release: host_.input.SetButton("script", a[0].text, false); return ScriptResult::Passed;
     case Cmd::Tap:
@@ -1191,6 +1198,22 @@ ScriptResult Runner::Click(const Step& step) {
   const std::string& objectName = step.args[0].text;
   GameObject* object = nullptr;
   Button* button = nullptr;
+  if (ScriptResult r = ResolveButton(step, object, button); r != ScriptResult::Passed) return r;
+  std::string_view why = !object->activeInHierarchy() ? "it is inactive"
+                         : !button->enabled()          ? "its Button is disabled"
+                         : !button->interactable       ? "it is not interactable"
+                                                       : "";
+  if (!why.empty()) return Fail(step, fmt::format("button {} cannot be pressed: {}", QuoteWord(objectName), why));
+  if (!button->Press()) {
+    return Fail(step, fmt::format("button {}: its handler failed (see the log above)", QuoteWord(objectName)));
+  }
+  // As a press seen in a frame's input sampling: the handler has run, the frame runs,
+  // and a scene change the handler asked for has happened when the next command starts.
+  return RunFrames(1);
+}
+
+ScriptResult Runner::ResolveButton(const Step& step, GameObject*& object, Button*& button) {
+  const std::string& objectName = step.args[0].text;
   bool bareName = objectName.front() != '@' && objectName.find('/') == std::string::npos;
   if (bareName) {
     // Menus repeat names ("Back" on several panels): take the first object of that name
@@ -1218,16 +1241,28 @@ ScriptResult Runner::Click(const Step& step) {
     button = object->GetComponent<Button>();
     if (!button) return Bad(step, fmt::format("object {} has no Button", QuoteWord(objectName)));
   }
-  std::string_view why = !object->activeInHierarchy() ? "it is inactive"
-                         : !button->enabled()          ? "its Button is disabled"
-                         : !button->interactable       ? "it is not interactable"
-                                                       : "";
-  if (!why.empty()) return Fail(step, fmt::format("button {} cannot be pressed: {}", QuoteWord(objectName), why));
-  if (!button->Press()) {
-    return Fail(step, fmt::format("button {}: its handler failed (see the log above)", QuoteWord(objectName)));
+  return ScriptResult::Passed;
+}
+
+// A player's click: the pointer goes down at the middle of the button's drawn rectangle
+// in one frame and up in the next, through the same path as the mouse (in a window, real
+// mouse events through the window's queue). Whatever is drawn on top there gets it.
+ScriptResult Runner::ClickAt(const Step& step) {
+  const std::string& objectName = step.args[0].text;
+  GameObject* object = nullptr;
+  Button* button = nullptr;
+  if (ScriptResult r = ResolveButton(step, object, button); r != ScriptResult::Passed) return r;
+  if (!object->activeInHierarchy()) {
+    return Fail(step, fmt::format("button {} cannot be clicked: it is not shown", QuoteWord(objectName)));
   }
-  // As a press seen in a frame's input sampling: the handler has run, the frame runs,
-  // and a scene change the handler asked for has happened when the next command starts.
+  const std::optional<Rect> rect = ui::ScreenRectOf(*object);
+  if (!rect || rect->width <= 0 || rect->height <= 0) {
+    return Fail(step, fmt::format("button {} has no area on the screen", QuoteWord(objectName)));
+  }
+  const Vec2 at = rect->center();
+  ui::InjectPointerEvent({ui::PointerEvent::Type::Down, 0, at});
+  RunFrames(1);
+  ui::InjectPointerEvent({ui::PointerEvent::Type::Up, 0, at});
   return RunFrames(1);
 }
 

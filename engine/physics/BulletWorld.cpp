@@ -1,0 +1,694 @@
+// Building Bullet's objects from the scene's colliders, bodies and joints, and the step.
+#include "engine/physics/BulletWorld.h"
+#include "engine/debug/DebugDraw.h"
+
+namespace hw {
+
+using namespace bullet;
+
+namespace bullet {
+
+ShapeKey KeyOf(const Collider& collider) {
+  ShapeKey key;
+  if (const auto* box = dynamic_cast<const BoxCollider*>(&collider)) {
+    key.kind = ShapeKind::Box;
+    key.size = physics::BoxHalfExtents(*box);
+  } else if (const auto* sphere = dynamic_cast<const SphereCollider*>(&collider)) {
+    key.kind = ShapeKind::Sphere;
+    key.size = Vec3(physics::SphereRadius(*sphere));
+  } else if (const auto* capsule = dynamic_cast<const CapsuleCollider*>(&collider)) {
+    const physics::CapsuleSize size = physics::CapsuleSizeOf(*capsule);
+    key.kind = ShapeKind::Capsule;
+    key.size = Vec3(size.radius, size.halfSegment, 0);
+    key.axis = size.axis;
+  } else if (const auto* mesh = dynamic_cast<const MeshCollider*>(&collider)) {
+    if (mesh->mesh.triangleCount() > 0) {
+      key.kind = ShapeKind::Mesh;
+      key.size = collider.transform().lossyScale();
+      key.meshData = mesh->mesh.vertices().data();
+    }
+  }
+  // Non-finite sizes (bad content) build nothing rather than poison the broadphase.
+  if (!std::isfinite(key.size.x) || !std::isfinite(key.size.y) || !std::isfinite(key.size.z))
+    key.kind = ShapeKind::None;
+  return key;
+}
+
+// Friction and bounce of two touching colliders by their materials' combine rules.
+bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, int, int index0,
+                      const btCollisionObjectWrapper* wrap1, int, int index1) {
+  const ColliderEntry* a = ColliderAt(wrap0->getCollisionObject(), index0);
+  const ColliderEntry* b = ColliderAt(wrap1->getCollisionObject(), index1);
+  if (!a || !b) return false;
+  const PhysicMaterial& ma = a->collider->material;
+  const PhysicMaterial& mb = b->collider->material;
+  cp.m_combinedFriction = CombineFriction(ma, mb);
+  cp.m_combinedRestitution = CombineMaterialValue(ma.bounciness, ma.bounceCombine, mb.bounciness, mb.bounceCombine);
+  return true;
+}
+
+int Depth(const GameObject& object) {
+  int depth = 0;
+  for (const GameObject* o = object.parent(); o; o = o->parent()) ++depth;
+  return depth;
+}
+
+}  // namespace bullet
+
+BulletPhysics::Impl::~Impl() {
+  for (auto& [joint, entry] : joints) {
+    if (entry->constraint) dynamics.removeConstraint(entry->constraint.get());
+  }
+  for (auto& [body, entry] : bodies) {
+    if (entry->inWorld) dynamics.removeRigidBody(entry->rigid.get());
+  }
+  for (auto& [collider, entry] : colliders) {
+    if (entry->object && entry->object->getBroadphaseHandle()) dynamics.removeCollisionObject(entry->object.get());
+  }
+}
+
+bool BulletPhysics::Impl::PairCollides(const btCollisionObject* a, const btCollisionObject* b) const {
+  const Owner* oa = OwnerOf(a);
+  const Owner* ob = OwnerOf(b);
+  if (!oa || !ob) return false;
+  if ((oa->collider && oa->collider->role == Role::Trigger) || (ob->collider && ob->collider->role == Role::Trigger))
+    return false;
+  if (!matrix.Collides(LayerOfObject(a), LayerOfObject(b))) return false;
+  if (!ignored.empty()) {
+    std::vector<ColliderEntry*> ca, cb;
+    CollidersOf(a, ca);
+    CollidersOf(b, cb);
+    for (ColliderEntry* x : ca) {
+      for (ColliderEntry* y : cb) {
+        if (ignored.count(IgnoreKey(*x->collider, *y->collider))) return false;
+      }
+    }
+  }
+  return true;
+}
+
+void BulletPhysics::Impl::ResetPairs() {
+  btOverlappingPairCache* cache = dynamics.getPairCache();
+  const btCollisionObjectArray& objects = dynamics.getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) {
+    if (objects[i]->getBroadphaseHandle()) cache->cleanProxyFromPairs(objects[i]->getBroadphaseHandle(), &dispatcher);
+  }
+  filtersChanged = false;
+}
+
+ColliderEntry& BulletPhysics::Impl::Add(Collider& collider) {
+  auto& slot = colliders[&collider];
+  if (!slot) {
+    slot = std::make_unique<ColliderEntry>();
+    slot->collider = &collider;
+    slot->order = nextOrder++;
+    slot->owner.collider = slot.get();
+  }
+  pending.insert(slot.get());
+  return *slot;
+}
+
+BodyEntry& BulletPhysics::Impl::Add(Rigidbody& body) {
+  auto& slot = bodies[&body];
+  if (!slot) {
+    slot = std::make_unique<BodyEntry>();
+    slot->body = &body;
+    slot->order = nextOrder++;
+    slot->owner.body = slot.get();
+    slot->motion = std::make_unique<btDefaultMotionState>();
+    btRigidBody::btRigidBodyConstructionInfo info(1, slot->motion.get(), &slot->empty);
+    slot->rigid = std::make_unique<btRigidBody>(info);
+    slot->rigid->setUserPointer(&slot->owner);
+    slot->rigid->setCollisionFlags(slot->rigid->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+  }
+  return *slot;
+}
+
+void BulletPhysics::Impl::RemoveOwnObject(ColliderEntry& entry) {
+  if (entry.object && entry.object->getBroadphaseHandle()) dynamics.removeCollisionObject(entry.object.get());
+  entry.object.reset();
+}
+
+void BulletPhysics::Impl::RetireShape(ColliderEntry& entry) {
+  if (entry.shape) retiredShapes.push_back(std::move(entry.shape));
+  if (entry.triangles) retiredTriangles.push_back(std::move(entry.triangles));
+  entry.key = {};
+}
+
+void BulletPhysics::Impl::Detach(ColliderEntry& entry) {
+  RemoveOwnObject(entry);
+  if (entry.body) {
+    entry.body->dirty = true;
+    for (ColliderEntry*& part : entry.body->parts) {
+      if (part == &entry) part = nullptr;
+    }
+  }
+  entry.role = Role::None;
+  entry.body = nullptr;
+}
+
+void BulletPhysics::Impl::Forget(ColliderEntry& entry) {
+  Detach(entry);
+  RetireShape(entry);
+  pending.erase(&entry);
+  for (auto& [collider, other] : colliders) {
+    auto& inside = other->inside;
+    inside.erase(std::remove(inside.begin(), inside.end(), &entry), inside.end());
+  }
+  for (auto it = touching.begin(); it != touching.end();) {
+    it = (it->first == &entry || it->second == &entry) ? touching.erase(it) : std::next(it);
+  }
+  for (auto it = ignored.begin(); it != ignored.end();) {
+    it = (it->first == entry.collider || it->second == entry.collider) ? ignored.erase(it) : std::next(it);
+  }
+}
+
+void BulletPhysics::Impl::RemoveJoint(JointEntry& entry) {
+  if (entry.constraint) dynamics.removeConstraint(entry.constraint.get());
+  entry.constraint.reset();
+}
+
+void BulletPhysics::Impl::RemoveFromWorld(BodyEntry& entry) {
+  for (auto& [joint, j] : joints) {
+    if (j->a == &entry || j->b == &entry) RemoveJoint(*j);
+  }
+  if (entry.inWorld) dynamics.removeRigidBody(entry.rigid.get());
+  entry.inWorld = false;
+}
+
+void BulletPhysics::Impl::Forget(BodyEntry& entry) {
+  RemoveFromWorld(entry);
+  for (auto it = joints.begin(); it != joints.end();) {
+    if (it->second->a == &entry) {
+      it->second->joint->physicsWorld_ = nullptr;
+      it = joints.erase(it);
+      continue;
+    }
+    if (it->second->b == &entry) {
+      it->second->broken = true;
+      it->second->b = nullptr;
+      it->second->a = nullptr;
+    }
+    ++it;
+  }
+  for (auto& [collider, c] : colliders) {
+    if (c->body == &entry) Detach(*c);
+  }
+}
+
+void BulletPhysics::Impl::BuildShape(ColliderEntry& entry, const ShapeKey& key) {
+  RetireShape(entry);
+  entry.key = key;
+  switch (key.kind) {
+    case ShapeKind::None:
+      return;
+    case ShapeKind::Box: {
+      auto box = std::make_unique<btBoxShape>(ToBt(key.size));
+      box->setMargin(std::min(kBoxMargin, 0.5f * std::min({key.size.x, key.size.y, key.size.z})));
+      entry.shape = std::move(box);
+      return;
+    }
+    case ShapeKind::Sphere:
+      entry.shape = std::make_unique<btSphereShape>(key.size.x);
+      return;
+    case ShapeKind::Capsule: {
+      const float radius = key.size.x, height = 2 * key.size.y;
+      if (key.axis == 0)
+        entry.shape = std::make_unique<btCapsuleShapeX>(radius, height);
+      else if (key.axis == 2)
+        entry.shape = std::make_unique<btCapsuleShapeZ>(radius, height);
+      else
+        entry.shape = std::make_unique<btCapsuleShape>(radius, height);
+      return;
+    }
+    case ShapeKind::Mesh: {
+      const auto& mesh = static_cast<const MeshCollider&>(*entry.collider).mesh;
+      const auto vertices = mesh.vertices();
+      const auto indices = mesh.indices();
+      entry.triangles = std::make_unique<btTriangleMesh>(true, false);
+      for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+        entry.triangles->addTriangle(ToBt(vertices[indices[i]] * key.size), ToBt(vertices[indices[i + 1]] * key.size),
+                                     ToBt(vertices[indices[i + 2]] * key.size));
+      }
+      auto shape = std::make_unique<btBvhTriangleMeshShape>(entry.triangles.get(), true);
+      shape->setMargin(kMeshMargin);
+      entry.shape = std::move(shape);
+      return;
+    }
+  }
+}
+
+void BulletPhysics::Impl::PlaceOwnObject(ColliderEntry& entry) {
+  if (!entry.object) return;
+  const btTransform pose = OwnPose(entry);
+  if (SamePose(pose, entry.object->getWorldTransform())) return;
+  entry.object->setWorldTransform(pose);
+  entry.object->setInterpolationWorldTransform(pose);
+  dynamics.updateSingleAabb(entry.object.get());
+}
+
+void BulletPhysics::Impl::MakeOwnObject(ColliderEntry& entry, Role role) {
+  entry.role = role;
+  if (!entry.object) {
+    entry.object = std::make_unique<btCollisionObject>();
+    entry.object->setUserPointer(&entry.owner);
+  }
+  entry.object->setCollisionShape(entry.shape.get());
+  int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+  if (role == Role::Static) flags |= btCollisionObject::CF_STATIC_OBJECT;
+  if (role == Role::BodyMesh) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+  if (role == Role::Trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT;
+  entry.object->setCollisionFlags(flags);
+  entry.object->setActivationState(role == Role::BodyMesh ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+  const btTransform pose = OwnPose(entry);
+  entry.object->setWorldTransform(pose);
+  entry.object->setInterpolationWorldTransform(pose);
+  if (!entry.object->getBroadphaseHandle()) {
+    // Triggers sit in the static group: they never make broadphase pairs, which is
+    // fine as their overlaps are found by contact tests.
+    const int group = role == Role::Trigger ? btBroadphaseProxy::SensorTrigger : btBroadphaseProxy::StaticFilter;
+    const int mask = role == Role::Trigger ? 0 : (btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    dynamics.addCollisionObject(entry.object.get(), group, mask);
+  }
+}
+
+void BulletPhysics::Impl::SyncCollider(ColliderEntry& entry) {
+  Collider& collider = *entry.collider;
+  const bool active = collider.isActiveAndEnabled();
+  Rigidbody* body = active ? collider.attachedRigidbody() : nullptr;
+  BodyEntry* bodyEntry = body ? &Add(*body) : nullptr;
+  const ShapeKey key = active ? KeyOf(collider) : ShapeKey{};
+  const int layer = collider.gameObject().layer();
+  if (layer != entry.layer) {
+    entry.layer = layer;
+    filtersChanged = true;
+  }
+
+  Role role = Role::None;
+  if (active && key.kind != ShapeKind::None) {
+    if (collider.isTrigger)
+      role = Role::Trigger;
+    else if (!bodyEntry)
+      role = Role::Static;
+    else if (key.kind == ShapeKind::Mesh)
+      role = body->isKinematic ? Role::BodyMesh : Role::None;
+    else
+      role = Role::BodyPart;
+    if (key.kind == ShapeKind::Mesh && bodyEntry && !body->isKinematic && !collider.isTrigger &&
+        !entry.refusedReported) {
+      log::Error("{}: a mesh collider needs a kinematic body (or none); it takes no part",
+                 collider.gameObject().Path());
+      entry.refusedReported = true;
+    }
+  }
+
+  if (role == entry.role && bodyEntry == entry.body && key == entry.key) {
+    if (entry.object) PlaceOwnObject(entry);
+    return;
+  }
+  Detach(entry);
+  if (key != entry.key || !entry.shape) BuildShape(entry, key);
+  entry.body = bodyEntry;
+  if (role == Role::None) return;
+  if (role == Role::BodyPart) {
+    entry.role = role;
+    bodyEntry->dirty = true;
+    return;
+  }
+  MakeOwnObject(entry, role);
+}
+
+void BulletPhysics::Impl::RebuildCompound(BodyEntry& entry) {
+  std::vector<ColliderEntry*> parts;
+  for (auto& [collider, c] : colliders) {
+    if (c->body == &entry && c->role == Role::BodyPart && c->shape) parts.push_back(c.get());
+  }
+  std::sort(parts.begin(), parts.end(), [](auto* a, auto* b) { return a->order < b->order; });
+  const Transform& t = BodyObject(entry).transform;
+  const Quat inverse = glm::inverse(t.rotation());
+  Vec3 centre(0);
+  for (ColliderEntry* part : parts) centre += inverse * (physics::PoseOf(*part->collider).position - t.position());
+  entry.body->localCenterOfMass_ = parts.empty() ? Vec3(0) : centre / static_cast<float>(parts.size());
+
+  auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(parts.size()));
+  const btTransform frameInverse = BodyFrame(entry).inverse();
+  for (ColliderEntry* part : parts) {
+    const physics::ShapePose pose = physics::PoseOf(*part->collider);
+    compound->addChildShape(frameInverse * MakeTransform(pose.position, pose.rotation), part->shape.get());
+  }
+  entry.parts = std::move(parts);
+  const bool wasInWorld = entry.inWorld;
+  if (wasInWorld) dynamics.removeRigidBody(entry.rigid.get());
+  entry.inWorld = false;
+  entry.direct = entry.parts.size() == 1 && SamePose(compound->getChildTransform(0), btTransform::getIdentity());
+  btCollisionShape* shape = compound.get();
+  if (entry.parts.empty())
+    shape = &entry.empty;
+  else if (entry.direct)
+    shape = entry.parts.front()->shape.get();
+  entry.rigid->setCollisionShape(shape);
+  entry.compound = std::move(compound);
+  // Fast small bodies (arrows, thrown grenades) sweep their path so they cannot pass
+  // through a thin wall between two steps.
+  if (!entry.parts.empty()) {
+    btVector3 low, high;
+    shape->getAabb(btTransform::getIdentity(), low, high);
+    const btVector3 size = high - low;
+    const float smallest = std::max(0.01f, static_cast<float>(std::min({size.x(), size.y(), size.z()})));
+    entry.rigid->setCcdMotionThreshold(0.5f * smallest);
+    entry.rigid->setCcdSweptSphereRadius(0.4f * smallest);
+  }
+  entry.builtMass = -1;  // mass properties depend on the shape
+  entry.dirty = false;
+  const btTransform frame = BodyFrame(entry);
+  entry.rigid->setWorldTransform(frame);
+  entry.rigid->setInterpolationWorldTransform(frame);
+  entry.motion->setWorldTransform(frame);
+  entry.lastWritten = MakeTransform(t.position(), t.rotation());
+}
+
+void BulletPhysics::Impl::PlaceParts(BodyEntry& entry) {
+  if (!entry.compound || entry.parts.empty()) return;
+  const btTransform frameInverse = BodyFrame(entry).inverse();
+  bool moved = false;
+  for (size_t i = 0; i < entry.parts.size(); ++i) {
+    if (!entry.parts[i]) continue;
+    const physics::ShapePose pose = physics::PoseOf(*entry.parts[i]->collider);
+    const btTransform local = frameInverse * MakeTransform(pose.position, pose.rotation);
+    if (!SamePose(local, entry.compound->getChildTransform(static_cast<int>(i)))) {
+      if (entry.direct) {
+        entry.dirty = true;  // off the centre now: rebuilt as a compound at the next sync
+        return;
+      }
+      entry.compound->updateChildTransform(static_cast<int>(i), local, false);
+      moved = true;
+    }
+  }
+  if (moved) entry.compound->recalculateLocalAabb();
+}
+
+void BulletPhysics::Impl::SyncBodySettings(BodyEntry& entry) {
+  Rigidbody& body = *entry.body;
+  float mass = body.mass;
+  if (!(mass > 0) || !std::isfinite(mass)) {
+    if (!entry.badMassReported) {
+      log::Error("{}: Rigidbody mass {} is not above 0; 1 is used", BodyObject(entry).Path(), mass);
+      entry.badMassReported = true;
+    }
+    mass = 1;
+  }
+  const int layer = BodyObject(entry).layer();
+  if (layer != entry.layer) {
+    entry.layer = layer;
+    filtersChanged = true;
+  }
+  btRigidBody& rigid = *entry.rigid;
+  if (entry.inWorld && entry.builtKinematic == body.isKinematic && entry.builtMass == mass &&
+      entry.builtFreeze == body.freezeRotation) {
+    return;
+  }
+  if (entry.inWorld) dynamics.removeRigidBody(&rigid);
+  int flags = rigid.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+  if (body.isKinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+  rigid.setCollisionFlags(flags);
+  btVector3 inertia(0, 0, 0);
+  if (!body.isKinematic) {
+    if (entry.parts.empty())
+      inertia = btVector3(1, 1, 1) * (0.1f * mass);
+    else
+      rigid.getCollisionShape()->calculateLocalInertia(mass, inertia);
+  }
+  rigid.setMassProps(body.isKinematic ? 0 : mass, inertia);
+  rigid.updateInertiaTensor();
+  rigid.setAngularFactor(body.freezeRotation ? 0 : 1);
+  if (body.isKinematic) {
+    rigid.setLinearVelocity(btVector3(0, 0, 0));
+    rigid.setAngularVelocity(btVector3(0, 0, 0));
+  }
+  rigid.setActivationState(body.isKinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+  rigid.forceActivationState(body.isKinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+  rigid.setDeactivationTime(0);
+  dynamics.addRigidBody(&rigid);
+  entry.inWorld = true;
+  entry.builtKinematic = body.isKinematic;
+  entry.builtMass = mass;
+  entry.builtFreeze = body.freezeRotation;
+}
+
+void BulletPhysics::Impl::PlaceBody(BodyEntry& entry, bool forStep) {
+  Rigidbody& body = *entry.body;
+  btRigidBody& rigid = *entry.rigid;
+  const Transform& t = BodyObject(entry).transform;
+  if (body.isKinematic) {
+    const Vec3 position = body.movePosition_.value_or(t.position());
+    const Quat rotation = body.moveRotation_.value_or(t.rotation());
+    const btTransform frame = BodyFrame(entry, position, rotation);
+    entry.motion->setWorldTransform(frame);
+    if (!forStep) {
+      // Queries see the new pose at once; the step still works out the velocity from
+      // the pose before it.
+      rigid.setWorldTransform(frame);
+      dynamics.updateSingleAabb(&rigid);
+    }
+    return;
+  }
+  const btTransform objectPose = MakeTransform(t.position(), t.rotation());
+  const bool teleported = !SamePose(objectPose, entry.lastWritten) || body.movePosition_ || body.moveRotation_;
+  if (!teleported) return;
+  const btTransform frame =
+      BodyFrame(entry, body.movePosition_.value_or(t.position()), body.moveRotation_.value_or(t.rotation()));
+  rigid.setWorldTransform(frame);
+  rigid.setInterpolationWorldTransform(frame);
+  entry.motion->setWorldTransform(frame);
+  dynamics.updateSingleAabb(&rigid);
+  entry.lastWritten = objectPose;
+  if (forStep) {
+    body.movePosition_.reset();
+    body.moveRotation_.reset();
+    rigid.activate(true);
+  }
+}
+
+void BulletPhysics::Impl::ApplyPushes(BodyEntry& entry, float dt) {
+  Rigidbody& body = *entry.body;
+  btRigidBody& rigid = *entry.rigid;
+  if (body.isKinematic) {
+    body.queued_.clear();
+    body.velocitySet_ = body.angularVelocitySet_ = false;
+    return;
+  }
+  rigid.setDamping(std::clamp(body.drag, 0.f, 1.f), std::clamp(body.angularDrag, 0.f, 1.f));
+  const btVector3 g = body.useGravity ? ToBt(gravity) : btVector3(0, 0, 0);
+  rigid.setFlags(rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  rigid.setGravity(g);
+  bool woken = body.wakeUpAsked_ || !body.queued_.empty() || body.velocitySet_ || body.angularVelocitySet_;
+  if (body.velocitySet_) rigid.setLinearVelocity(ToBt(body.velocity_));
+  if (body.angularVelocitySet_) rigid.setAngularVelocity(ToBt(body.angularVelocity_) * rigid.getAngularFactor());
+  const float mass = entry.builtMass;
+  const btVector3 centre = rigid.getCenterOfMassPosition();
+  for (const Rigidbody::QueuedPush& push : body.queued_) {
+    const btVector3 value = ToBt(push.value);
+    using Kind = Rigidbody::QueuedPush::Kind;
+    if (push.kind == Kind::Torque) {
+      switch (push.mode) {
+        case ForceMode::Force:
+          rigid.applyTorque(value);
+          break;
+        case ForceMode::Impulse:
+          rigid.applyTorqueImpulse(value);
+          break;
+        case ForceMode::Acceleration:
+          rigid.setAngularVelocity(rigid.getAngularVelocity() + value * dt * rigid.getAngularFactor());
+          break;
+        case ForceMode::VelocityChange:
+          rigid.setAngularVelocity(rigid.getAngularVelocity() + value * rigid.getAngularFactor());
+          break;
+      }
+      continue;
+    }
+    const btVector3 offset = push.kind == Kind::ForceAtPosition ? ToBt(push.position) - centre : btVector3(0, 0, 0);
+    switch (push.mode) {
+      case ForceMode::Force:
+        rigid.applyForce(value, offset);
+        break;
+      case ForceMode::Acceleration:
+        rigid.applyForce(value * mass, offset);
+        break;
+      case ForceMode::Impulse:
+        rigid.applyImpulse(value, offset);
+        break;
+      case ForceMode::VelocityChange:
+        rigid.applyImpulse(value * mass, offset);
+        break;
+    }
+  }
+  body.queued_.clear();
+  body.velocitySet_ = body.angularVelocitySet_ = body.wakeUpAsked_ = false;
+  if (woken) rigid.activate(true);
+  ClampSpin(entry);
+}
+
+void BulletPhysics::Impl::SyncJoints() {
+  std::vector<JointEntry*> ordered;
+  for (auto& [joint, entry] : joints) ordered.push_back(entry.get());
+  std::sort(ordered.begin(), ordered.end(), [](auto* a, auto* b) { return a->order < b->order; });
+  for (JointEntry* entry : ordered) {
+    CharacterJoint& j = *entry->joint;
+    BodyEntry* a = entry->a;
+    BodyEntry* b = entry->b;
+    const bool ready = !entry->broken && a && a->inWorld && (!b || b->inWorld) && j.isActiveAndEnabled();
+    if (!ready) {
+      RemoveJoint(*entry);
+      continue;
+    }
+    if (entry->constraint) continue;
+    // Frames from the poses the bodies have now: that pose is the joint's rest pose.
+    const Transform& t = j.transform();
+    const Vec3 twist = Ray::Normalised(t.rotation() * j.axis);
+    Vec3 swing = t.rotation() * j.swingAxis;
+    swing = Ray::Normalised(swing - twist * glm::dot(swing, twist));
+    if (twist == Vec3(0) || swing == Vec3(0)) {
+      log::Error("{}: CharacterJoint axis and swing axis must be two different directions", t.gameObject().Path());
+      entry->a = nullptr;
+      continue;
+    }
+    const Vec3 third = glm::cross(twist, swing);
+    const btMatrix3x3 basis(twist.x, swing.x, third.x, twist.y, swing.y, third.y, twist.z, swing.z, third.z);
+    const btTransform pivot(basis, ToBt(t.TransformPoint(j.anchor)));
+    btRigidBody& other = b ? *b->rigid : btTypedConstraint::getFixedBody();
+    const btTransform otherFrame = b ? b->rigid->getWorldTransform().inverse() * pivot : pivot;
+    entry->constraint = std::make_unique<btGeneric6DofSpring2Constraint>(
+        *a->rigid, other, a->rigid->getWorldTransform().inverse() * pivot, otherFrame, RO_XYZ);
+    auto radians = [](float degrees) { return glm::radians(std::clamp(degrees, -180.f, 180.f)); };
+    const float low = radians(std::min(j.lowTwistLimit, j.highTwistLimit));
+    const float high = radians(std::max(j.lowTwistLimit, j.highTwistLimit));
+    // The middle axis of an x-y-z joint cannot pass a quarter turn.
+    const float swing1 = std::min(radians(std::abs(j.swing1Limit)), 1.55f);
+    const float swing2 = radians(std::abs(j.swing2Limit));
+    entry->constraint->setLinearLowerLimit(btVector3(0, 0, 0));
+    entry->constraint->setLinearUpperLimit(btVector3(0, 0, 0));
+    entry->constraint->setAngularLowerLimit(btVector3(low, -swing1, -swing2));
+    entry->constraint->setAngularUpperLimit(btVector3(high, swing1, swing2));
+    dynamics.addConstraint(entry->constraint.get(), !j.enableCollision);
+  }
+}
+
+void BulletPhysics::Impl::FindJoints(BodyEntry& entry) {
+  for (CharacterJoint* joint : BodyObject(entry).GetComponents<CharacterJoint>()) {
+    auto& slot = joints[joint];
+    if (!slot) {
+      slot = std::make_unique<JointEntry>();
+      slot->joint = joint;
+      slot->order = nextOrder++;
+      joint->physicsWorld_ = &world;
+    }
+    if (slot->constraint || slot->broken) continue;
+    slot->a = &entry;
+    slot->b = joint->connectedBody ? &Add(*joint->connectedBody) : nullptr;
+    if (slot->b == &entry) {
+      log::Error("{}: CharacterJoint is connected to its own body", BodyObject(entry).Path());
+      slot->a = nullptr;
+    }
+  }
+}
+
+void BulletPhysics::Impl::Sync(bool forStep, float dt) {
+  std::vector<ColliderEntry*> ordered;
+  ordered.reserve(colliders.size());
+  for (auto& [collider, entry] : colliders) ordered.push_back(entry.get());
+  std::sort(ordered.begin(), ordered.end(), [](auto* a, auto* b) { return a->order < b->order; });
+  for (ColliderEntry* entry : ordered) SyncCollider(*entry);
+
+  // In the order bodies became known, so a run repeats exactly.
+  std::vector<BodyEntry*> orderedBodies;
+  orderedBodies.reserve(bodies.size());
+  for (auto& [rb, entry] : bodies) orderedBodies.push_back(entry.get());
+  std::sort(orderedBodies.begin(), orderedBodies.end(), [](auto* a, auto* b) { return a->order < b->order; });
+  for (BodyEntry* entry : orderedBodies) {
+    BodyEntry& body = *entry;
+    if (!BodyObject(body).activeInHierarchy()) {
+      RemoveFromWorld(body);
+      continue;
+    }
+    if (body.dirty) RebuildCompound(body);
+    SyncBodySettings(body);
+    PlaceParts(body);
+    PlaceBody(body, forStep);
+    if (forStep) {
+      body.depth = Depth(BodyObject(body));
+      FindJoints(body);
+      ApplyPushes(body, dt);
+    }
+  }
+  retiredShapes.clear();
+  retiredTriangles.clear();
+  if (forStep) SyncJoints();
+  if (filtersChanged) ResetPairs();
+}
+
+void BulletPhysics::Impl::WriteBack() {
+  std::vector<BodyEntry*> moved;
+  for (auto& [rb, entry] : bodies) {
+    if (entry->inWorld) moved.push_back(entry.get());
+  }
+  // Parents first, so a child body's world pose is set against its parent's new one.
+  std::sort(moved.begin(), moved.end(),
+            [](auto* a, auto* b) { return a->depth != b->depth ? a->depth < b->depth : a->order < b->order; });
+  for (BodyEntry* entry : moved) {
+    Rigidbody& body = *entry->body;
+    btRigidBody& rigid = *entry->rigid;
+    if (!body.isKinematic) {
+      ClampSpin(*entry);
+      const btTransform& frame = rigid.getWorldTransform();
+      const Quat rotation = FromBt(frame.getRotation());
+      Transform& t = BodyObject(*entry).transform;
+      t.SetPosition(FromBt(frame.getOrigin()) - rotation * body.localCenterOfMass_);
+      t.SetRotation(rotation);
+      entry->lastWritten = MakeTransform(t.position(), t.rotation());
+    } else if (body.movePosition_ || body.moveRotation_) {
+      Transform& t = BodyObject(*entry).transform;
+      if (body.movePosition_) t.SetPosition(*body.movePosition_);
+      if (body.moveRotation_) t.SetRotation(*body.moveRotation_);
+      body.movePosition_.reset();
+      body.moveRotation_.reset();
+    }
+    body.velocity_ = FromBt(rigid.getLinearVelocity());
+    body.angularVelocity_ = FromBt(rigid.getAngularVelocity());
+    body.sleeping_ = !body.isKinematic && rigid.getActivationState() == ISLAND_SLEEPING;
+  }
+}
+
+void BulletPhysics::Impl::Step(float dt) {
+  Sync(true, dt);
+  for (auto& [rb, entry] : bodies) entry->velocityBeforeStep = entry->rigid->getLinearVelocity();
+  if (dt > 0) dynamics.stepSimulation(dt, 0, dt);
+  WriteBack();
+  // Triggers and scenery under moved bodies follow before overlaps are judged.
+  for (auto& [collider, entry] : colliders) {
+    if (entry->object) PlaceOwnObject(*entry);
+  }
+  ++stepsTaken;
+  syncedMoment = {world.time.frameCount, stepsTaken};
+  pending.clear();
+  Triggers();
+  Collisions();
+}
+
+void BulletPhysics::Impl::DrawColliders() {
+  std::vector<Vec3> lines;
+  for (auto& [collider, entry] : colliders) {
+    if (entry->role == Role::None) continue;
+    Color color{0.5f, 0.8f, 0.5f, 1};  // scenery
+    if (entry->role == Role::Trigger)
+      color = {1, 0.85f, 0.2f, 1};
+    else if (entry->body && entry->body->body->isKinematic)
+      color = {0.3f, 0.6f, 1, 1};
+    else if (entry->body)
+      color = entry->body->body->IsSleeping() ? Color{0.5f, 0.2f, 0.2f, 1} : Color{1, 0.3f, 0.3f, 1};
+    lines.clear();
+    physics::AppendOutline(*entry->collider, lines);
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) debug::AddLine(lines[i], lines[i + 1], color);
+  }
+}
+
+}  // namespace hw

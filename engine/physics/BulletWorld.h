@@ -1,0 +1,419 @@
+#pragma once
+// The Bullet world behind BulletPhysics, shared by its source files: BulletWorld.cpp
+// builds Bullet's objects from the scene and steps them, BulletContacts.cpp makes the
+// trigger and collision calls, BulletQueries.cpp answers casts and overlap tests, and
+// BulletPhysics.cpp is the public face. Engine use only.
+#include "engine/physics/BulletPhysics.h"
+#include "engine/physics/ColliderShapes.h"
+#include "platform/Log.h"
+
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+namespace hw {
+namespace bullet {
+// Casts of unlimited reach sweep this far: well beyond any level.
+inline constexpr float kQueryReach = 10000;
+// A ray's start counts as inside a collider when a sphere this small there touches it.
+inline constexpr float kPointProbe = 1e-4f;
+// Contact points deeper than this count as touching for collision calls.
+inline constexpr float kTouchDistance = 0.01f;
+inline constexpr float kBoxMargin = 0.04f;
+inline constexpr float kMeshMargin = 0.01f;
+// Length of a swept shape's first leg; later legs double. [Units: world units]
+inline constexpr float kFirstSweepLeg = 4;
+
+inline btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform MakeTransform(Vec3 position, Quat rotation) { return btTransform(ToBt(rotation), ToBt(position)); }
+
+// The rotation taking local +y onto `direction` (unit length).
+inline Quat TurnUpTo(Vec3 direction) {
+  const float d = glm::dot(kUp, direction);
+  if (d < -0.9999f) return glm::angleAxis(3.14159265f, kRight);
+  const Vec3 axis = glm::cross(kUp, direction);
+  return glm::normalize(Quat(1 + d, axis.x, axis.y, axis.z));
+}
+
+// Whether two poses match to well below what a step moves (cheap: no quaternions).
+inline bool SamePose(const btTransform& a, const btTransform& b) {
+  if ((a.getOrigin() - b.getOrigin()).length2() >= 1e-10f) return false;
+  const btMatrix3x3 &ma = a.getBasis(), &mb = b.getBasis();
+  return (ma[0] - mb[0]).length2() + (ma[1] - mb[1]).length2() + (ma[2] - mb[2]).length2() < 1e-10f;
+}
+
+enum class ShapeKind { None, Box, Sphere, Capsule, Mesh };
+
+// What a collider's Bullet shape was built from: a change rebuilds it.
+struct ShapeKey {
+  ShapeKind kind = ShapeKind::None;
+  Vec3 size{0};
+  int axis = 1;
+  const void* meshData = nullptr;
+  bool operator==(const ShapeKey&) const = default;
+};
+
+ShapeKey KeyOf(const Collider& collider);
+
+struct ColliderEntry;
+struct BodyEntry;
+
+// What a Bullet object's user pointer leads to: a collider of its own, or a body whose
+// compound children are colliders.
+struct Owner {
+  ColliderEntry* collider = nullptr;
+  BodyEntry* body = nullptr;
+};
+
+enum class Role {
+  None,      // takes no part (disabled, inactive, empty, refused)
+  Static,    // solid scenery: an object of its own, moved by code only
+  Trigger,   // a trigger volume: an object of its own that nothing collides with
+  BodyPart,  // a child of its body's compound
+  BodyMesh,  // a mesh on a kinematic body: an object of its own following the body
+};
+
+struct ColliderEntry {
+  Collider* collider = nullptr;
+  uint64_t order = 0;
+  Owner owner;
+  Role role = Role::None;
+  BodyEntry* body = nullptr;  // the body it belongs to (BodyPart, BodyMesh, Trigger on a body)
+  ShapeKey key;
+  std::unique_ptr<btTriangleMesh> triangles;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> object;  // for the roles with an object of their own
+  int layer = 0;
+  bool refusedReported = false;
+  // Trigger volumes: the colliders inside after the last step, by order.
+  std::vector<ColliderEntry*> inside;
+};
+
+struct BodyEntry {
+  Rigidbody* body = nullptr;
+  uint64_t order = 0;
+  Owner owner;
+  std::unique_ptr<btCompoundShape> compound;
+  btEmptyShape empty;
+  std::unique_ptr<btDefaultMotionState> motion;
+  std::unique_ptr<btRigidBody> rigid;
+  std::vector<ColliderEntry*> parts;  // compound children, by child index
+  // One part sitting at the centre of mass, unturned: Bullet gets its shape itself, as
+  // only plain convex shapes get swept motion (fast bodies through thin walls).
+  bool direct = false;
+  bool dirty = true;
+  bool inWorld = false;
+  // The settings last given to Bullet, to redo the costly part only on change.
+  bool builtKinematic = false;
+  bool builtFreeze = false;
+  float builtMass = -1;
+  int layer = 0;
+  btTransform lastWritten = btTransform::getIdentity();
+  bool badMassReported = false;
+  int depth = 0;
+  // Velocity going into the last step: how fast a contact of that step was met.
+  btVector3 velocityBeforeStep{0, 0, 0};
+};
+
+struct JointEntry {
+  CharacterJoint* joint = nullptr;
+  uint64_t order = 0;
+  BodyEntry* a = nullptr;
+  BodyEntry* b = nullptr;  // null: fixed to the world
+  // The connected body is gone: the joint holds nothing from then on (its field may
+  // still name the body, so it is never read again).
+  bool broken = false;
+  std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+};
+
+inline Owner* OwnerOf(const btCollisionObject* object) { return static_cast<Owner*>(object->getUserPointer()); }
+
+// The collider of a Bullet object hit at compound child `childIndex`.
+inline ColliderEntry* ColliderAt(const btCollisionObject* object, int childIndex) {
+  const Owner* owner = object ? OwnerOf(object) : nullptr;
+  if (!owner) return nullptr;
+  if (owner->collider) return owner->collider;
+  if (!owner->body) return nullptr;
+  const auto& parts = owner->body->parts;
+  // A body of one collider may use its shape directly: no child index then.
+  if (parts.size() == 1) return parts.front();
+  if (childIndex >= 0 && childIndex < static_cast<int>(parts.size())) return parts[static_cast<size_t>(childIndex)];
+  return nullptr;
+}
+
+// Friction and bounce of two touching colliders by their materials' combine rules.
+bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, int, int index0,
+                      const btCollisionObjectWrapper* wrap1, int, int index1);
+
+inline GameObject& BodyObject(const BodyEntry& body) { return body.body->gameObject(); }
+
+int Depth(const GameObject& object);
+
+}  // namespace bullet
+
+struct BulletPhysics::Impl {
+  using ColliderEntry = bullet::ColliderEntry;
+  using BodyEntry = bullet::BodyEntry;
+  using JointEntry = bullet::JointEntry;
+  using Owner = bullet::Owner;
+  using Role = bullet::Role;
+  using ShapeKey = bullet::ShapeKey;
+  using ShapeKind = bullet::ShapeKind;
+
+  // Refuses pairs that the layer matrix, an ignored pair or a trigger keeps apart; asked
+  // every step for every pair the broadphase finds.
+  class FilteringDispatcher final : public btCollisionDispatcher {
+   public:
+    FilteringDispatcher(btCollisionConfiguration* config, Impl& impl) : btCollisionDispatcher(config), impl_(impl) {}
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+      return btCollisionDispatcher::needsCollision(a, b) && impl_.PairCollides(a, b);
+    }
+
+   private:
+    Impl& impl_;
+  };
+
+  explicit Impl(World& w) : world(w) {
+    dynamics.setGravity(bullet::ToBt(gravity));
+    gContactAddedCallback = bullet::CombineMaterials;
+  }
+
+  ~Impl();
+
+  World& world;
+  Vec3 gravity{0, -9.81f, 0};
+  bool hitTriggers = true;
+  LayerCollisionMatrix matrix;
+  std::set<std::pair<const Collider*, const Collider*>> ignored;
+  bool filtersChanged = false;
+
+  btDefaultCollisionConfiguration config;
+  FilteringDispatcher dispatcher{&config, *this};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+
+  uint64_t nextOrder = 1;
+  std::unordered_map<const Collider*, std::unique_ptr<ColliderEntry>> colliders;
+  std::unordered_map<const Rigidbody*, std::unique_ptr<BodyEntry>> bodies;
+  std::unordered_map<const CharacterJoint*, std::unique_ptr<JointEntry>> joints;
+  // Shapes that a compound may still point at until its next rebuild.
+  std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
+  std::vector<std::unique_ptr<btTriangleMesh>> retiredTriangles;
+  // Colliders registered since the last sync, built before the next query.
+  std::set<ColliderEntry*> pending;
+  uint64_t stepsTaken = 0;
+  std::pair<long, uint64_t> syncedMoment{-1, 0};
+  // Pairs of solid colliders touching after the last step (lower order first).
+  std::set<std::pair<ColliderEntry*, ColliderEntry*>> touching;
+
+  static std::pair<const Collider*, const Collider*> IgnoreKey(const Collider& a, const Collider& b) {
+    return std::minmax<const Collider*>(&a, &b);
+  }
+
+  // ---- filtering ----
+
+  // The colliders a Bullet object stands for.
+  static void CollidersOf(const btCollisionObject* object, std::vector<ColliderEntry*>& out) {
+    const Owner* owner = bullet::OwnerOf(object);
+    if (!owner) return;
+    if (owner->collider) out.push_back(owner->collider);
+    if (owner->body) {
+      for (ColliderEntry* part : owner->body->parts) {
+        if (part) out.push_back(part);
+      }
+    }
+  }
+
+  static int LayerOfObject(const btCollisionObject* object) {
+    const Owner* owner = bullet::OwnerOf(object);
+    if (owner->body) return owner->body->layer;
+    return owner->collider->layer;
+  }
+
+  bool PairCollides(const btCollisionObject* a, const btCollisionObject* b) const;
+
+  // After a filter change: drop every pair and its contacts so refused pairs leave no
+  // stale contact behind; the broadphase finds the allowed ones again.
+  void ResetPairs();
+
+  // ---- registration ----
+
+  ColliderEntry& Add(Collider& collider);
+
+  BodyEntry& Add(Rigidbody& body);
+
+  void RemoveOwnObject(ColliderEntry& entry);
+
+  void RetireShape(ColliderEntry& entry);
+
+  void Detach(ColliderEntry& entry);
+
+  void Forget(ColliderEntry& entry);
+
+  void RemoveJoint(JointEntry& entry);
+
+  void RemoveFromWorld(BodyEntry& entry);
+
+  void Forget(BodyEntry& entry);
+
+  // ---- building shapes and bodies ----
+
+  void BuildShape(ColliderEntry& entry, const ShapeKey& key);
+
+  // The world pose of a collider's own Bullet object (meshes sit at their object's origin).
+  static btTransform OwnPose(const ColliderEntry& entry) {
+    const Transform& t = entry.collider->transform();
+    if (entry.key.kind == ShapeKind::Mesh) return bullet::MakeTransform(t.position(), t.rotation());
+    const physics::ShapePose pose = physics::PoseOf(*entry.collider);
+    return bullet::MakeTransform(pose.position, pose.rotation);
+  }
+
+  void PlaceOwnObject(ColliderEntry& entry);
+
+  void MakeOwnObject(ColliderEntry& entry, Role role);
+
+  // Decides what a collider is now and rebuilds what changed. Cheap when nothing did.
+  void SyncCollider(ColliderEntry& entry);
+
+  // The frame Bullet moves a body in: the object's pose shifted to the centre of mass.
+  static btTransform BodyFrame(const BodyEntry& entry, Vec3 position, Quat rotation) {
+    return bullet::MakeTransform(position + rotation * entry.body->localCenterOfMass_, rotation);
+  }
+  static btTransform BodyFrame(const BodyEntry& entry) {
+    const Transform& t = bullet::BodyObject(entry).transform;
+    return BodyFrame(entry, t.position(), t.rotation());
+  }
+
+  void RebuildCompound(BodyEntry& entry);
+
+  // Child colliders moved on their own (animated bones under a body): follow them.
+  void PlaceParts(BodyEntry& entry);
+
+  // Takes over the body's public fields; re-adds it to the world when its kind changed.
+  void SyncBodySettings(BodyEntry& entry);
+
+  // Brings the body's Bullet pose in line with its object: kinematic bodies follow it;
+  // a dynamic body moved by code since the last step is put where the code put it.
+  void PlaceBody(BodyEntry& entry, bool forStep);
+
+  void ApplyPushes(BodyEntry& entry, float dt);
+
+  static void ClampSpin(BodyEntry& entry) {
+    const float limit = std::max(0.f, entry.body->maxAngularVelocity);
+    const btVector3 spin = entry.rigid->getAngularVelocity();
+    const float length = spin.length();
+    if (length > limit && length > 0) entry.rigid->setAngularVelocity(spin * (limit / length));
+  }
+
+  void SyncJoints();
+
+  void FindJoints(BodyEntry& entry);
+
+  // Everything Bullet needs to match the scene now. `forStep`: also the body fields
+  // and queued pushes of the coming step.
+  void Sync(bool forStep, float dt);
+
+  // ---- after the step ----
+
+  void WriteBack();
+
+  // Calls `call` on every enabled component of the collider's object and, when its body
+  // sits on another object, of that object too.
+  template <class F>
+  void CallSide(const Collider& collider, const char* what, F&& call) {
+    std::vector<GameObject*> objects{&collider.gameObject()};
+    if (Rigidbody* body = collider.attachedRigidbody(); body && &body->gameObject() != objects.front())
+      objects.push_back(&body->gameObject());
+    for (GameObject* object : objects) {
+      std::vector<Component*> components;
+      for (const auto& c : object->components()) components.push_back(c.get());
+      for (Component* c : components) {
+        if (!c->isActiveAndEnabled()) continue;
+        world.Guard(*c, what, [&] { call(*c); });
+      }
+    }
+  }
+
+  static bool Gone(const ColliderEntry& entry) { return entry.collider->gameObject().destroyed(); }
+
+  // Whether `entry` takes part in contacts now (destroyed ones just vanish).
+  static bool Live(const ColliderEntry& entry) { return entry.role != Role::None && !Gone(entry); }
+
+  bool ContactAllowed(const ColliderEntry& trigger, const ColliderEntry& other) const;
+
+  struct TriggerEvent {
+    enum Kind { Exit, Enter, Stay } kind;
+    ColliderEntry* trigger;
+    ColliderEntry* other;
+  };
+
+  void Triggers();
+
+  struct Touch {
+    ColliderEntry* a;
+    ColliderEntry* b;
+    Collision forA;
+    Collision forB;
+  };
+
+  static Vec3 VelocityBefore(const ColliderEntry& entry) {
+    if (!entry.body || !entry.body->inWorld) return Vec3(0);
+    return bullet::FromBt(entry.body->velocityBeforeStep);
+  }
+
+  static void FillSide(Collision& c, ColliderEntry& other) {
+    c.collider = other.collider;
+    c.rigidbody = other.body ? other.body->body : nullptr;
+    c.gameObject = other.body ? &other.body->body->gameObject() : &other.collider->gameObject();
+  }
+
+  void Collisions();
+
+  void Step(float dt);
+
+  // ---- queries ----
+
+  bool Accept(const ColliderEntry* entry, const QueryFilter& filter) const;
+
+  // A query shape as a Bullet shape and pose.
+  struct Probe {
+    std::unique_ptr<btConvexShape> shape;
+    btTransform pose;
+  };
+
+  static Probe MakeProbe(const QueryShape& shape, float minimumRadius);
+
+  std::set<ColliderEntry*> Overlapping(const QueryShape& shape, const QueryFilter& filter, float minimumRadius);
+
+  struct Hit {
+    ColliderEntry* entry;
+    float fraction;
+    Vec3 point;
+    Vec3 normal;
+  };
+
+  // Queries between steps: new and changed colliders are built at once; poses of
+  // colliders moved by code are taken once per frame and physics step (a walk over
+  // every collider), or when asked (SyncTransforms).
+  void SyncForQuery();
+
+  void Cast(const QueryShape& shape, Vec3 direction, float maxDistance, const QueryFilter& filter, bool nearestOnly,
+            std::vector<RaycastHit>& out);
+
+  void Overlap(const QueryShape& shape, const QueryFilter& filter, std::vector<Collider*>& out);
+
+  // ---- debug view ----
+
+  void DrawColliders();
+};
+
+}  // namespace hw

@@ -1,0 +1,94 @@
+// Triangle meshes made in code. Mesh files are read by the content loader when it
+// gains a mesh format; until then Load gives an empty mesh with one error line.
+#include "platform/Geometry.h"
+#include "platform/Log.h"
+
+#include <glm/geometric.hpp>
+
+namespace hw {
+
+struct Mesh::Data {
+  AssetRef asset;
+  std::string name;
+  std::vector<Vec3> vertices;
+  std::vector<Vec3> normals;
+  std::vector<Vec2> uvs;
+  std::vector<uint32_t> indices;
+  Bounds bounds;
+};
+
+namespace {
+const AssetRef kNoAsset;
+const std::string kNoName;
+
+std::vector<Vec3> ComputeNormals(const std::vector<Vec3>& vertices, const std::vector<uint32_t>& indices) {
+  std::vector<Vec3> normals(vertices.size(), Vec3(0));
+  for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+    const Vec3 a = vertices[indices[i]], b = vertices[indices[i + 1]], c = vertices[indices[i + 2]];
+    // Unnormalised: bigger triangles weigh more in the shared vertex normal.
+    const Vec3 face = glm::cross(b - a, c - a);
+    for (size_t k = 0; k < 3; ++k) normals[indices[i + k]] += face;
+  }
+  for (Vec3& n : normals) {
+    n = Ray::Normalised(n);
+    if (n == Vec3(0)) n = kUp;
+  }
+  return normals;
+}
+}  // namespace
+
+Mesh Mesh::Load(const AssetRef& ref) {
+  if (ref.empty()) return {};
+  log::Error("mesh '{}': mesh files cannot be read by this build; the mesh is empty", ref.path);
+  return {};
+}
+
+Mesh Mesh::Create(std::string name, std::vector<Vec3> vertices, std::vector<uint32_t> indices,
+                  std::vector<Vec3> normals, std::vector<Vec2> uvs) {
+  if (indices.size() % 3 != 0) {
+    log::Error("mesh '{}': {} indices is not a whole number of triangles", name, indices.size());
+    return {};
+  }
+  for (uint32_t index : indices) {
+    if (index >= vertices.size()) {
+      log::Error("mesh '{}': index {} is beyond its {} vertices", name, index, vertices.size());
+      return {};
+    }
+  }
+  if (!normals.empty() && normals.size() != vertices.size()) {
+    log::Error("mesh '{}': {} normals for {} vertices", name, normals.size(), vertices.size());
+    return {};
+  }
+  if (!uvs.empty() && uvs.size() != vertices.size()) {
+    log::Error("mesh '{}': {} texture coordinates for {} vertices", name, uvs.size(), vertices.size());
+    return {};
+  }
+  auto data = std::make_shared<Data>();
+  data->name = std::move(name);
+  if (normals.empty()) normals = ComputeNormals(vertices, indices);
+  if (!vertices.empty()) {
+    data->bounds = Bounds::FromMinMax(vertices.front(), vertices.front());
+    for (const Vec3& v : vertices) data->bounds.Encapsulate(v);
+  }
+  data->vertices = std::move(vertices);
+  data->normals = std::move(normals);
+  data->uvs = std::move(uvs);
+  data->indices = std::move(indices);
+  return Mesh(std::move(data));
+}
+
+const AssetRef& Mesh::asset() const { return data_ ? data_->asset : kNoAsset; }
+const std::string& Mesh::name() const { return data_ ? data_->name : kNoName; }
+std::span<const Vec3> Mesh::vertices() const {
+  return data_ ? std::span<const Vec3>(data_->vertices) : std::span<const Vec3>();
+}
+std::span<const Vec3> Mesh::normals() const {
+  return data_ ? std::span<const Vec3>(data_->normals) : std::span<const Vec3>();
+}
+std::span<const Vec2> Mesh::uvs() const { return data_ ? std::span<const Vec2>(data_->uvs) : std::span<const Vec2>(); }
+std::span<const uint32_t> Mesh::indices() const {
+  return data_ ? std::span<const uint32_t>(data_->indices) : std::span<const uint32_t>();
+}
+Bounds Mesh::bounds() const { return data_ ? data_->bounds : Bounds{}; }
+
+}  // namespace hw

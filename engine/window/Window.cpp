@@ -1,0 +1,194 @@
+#include "engine/window/Window.h"
+
+#include "engine/debug/DebugDraw.h"
+#include "platform/Log.h"
+#include "platform/Screen.h"
+
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <fmt/format.h>
+
+namespace hw {
+
+std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = fmt::format("no display: {}", SDL_GetError());
+    return nullptr;
+  }
+  // SDL falls back to drivers that show nothing (no X or Wayland server): that is no display.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver != "x11" && driver != "wayland" && driver != "KMSDRM" && driver != "cocoa" && driver != "windows" &&
+      driver != "android") {
+    error = fmt::format("no display (video driver \"{}\")", driver);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  const int width = std::clamp(options.width, 64, 16384);
+  const int height = std::clamp(options.height, 64, 16384);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  std::unique_ptr<Window> w(new Window());
+  w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  if (!w->window_) {
+    error = fmt::format("cannot open a window: {}", SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  w->context_ = SDL_GL_CreateContext(w->window_);
+  if (!w->context_) {
+    error = fmt::format("no OpenGL 3.3 core context: {}", SDL_GetError());
+    return nullptr;  // the destructor closes the window
+  }
+  if (epoxy_gl_version() < 33) {
+    error = fmt::format("OpenGL {}.{} is too old (3.3 is needed)", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
+    return nullptr;
+  }
+  SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+  w->fullscreen_ = options.fullscreen;
+  Screen::SetSize(w->drawableWidth(), w->drawableHeight());
+  log::Info("window {} x {} ({} x {} pixels) on {}, OpenGL {}", width, height, w->drawableWidth(), w->drawableHeight(),
+            driver, reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+  return w;
+}
+
+Window::~Window() {
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+int Window::drawableWidth() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return std::max(1, w);
+}
+int Window::drawableHeight() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return std::max(1, h);
+}
+
+// Window points (top-left origin) to drawable pixels (bottom-left origin).
+Vec2 Window::ToPixels(int x, int y) const {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  const float sx = ww > 0 ? static_cast<float>(drawableWidth()) / static_cast<float>(ww) : 1.0f;
+  const float sy = wh > 0 ? static_cast<float>(drawableHeight()) / static_cast<float>(wh) : 1.0f;
+  return {(static_cast<float>(x) + 0.5f) * sx, static_cast<float>(drawableHeight()) - (static_cast<float>(y) + 0.5f) * sy};
+}
+
+void Window::PushPointerEvent(const ui::PointerEvent& e) {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  const float sx = static_cast<float>(ww) / static_cast<float>(drawableWidth());
+  const float sy = static_cast<float>(wh) / static_cast<float>(drawableHeight());
+  const int x = static_cast<int>(e.position.x * sx);
+  const int y = static_cast<int>((static_cast<float>(drawableHeight()) - e.position.y) * sy);
+  // The pointer moves there first, as a real mouse would.
+  SDL_WarpMouseInWindow(window_, x, y);
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.windowID = SDL_GetWindowID(window_);
+  motion.motion.x = x;
+  motion.motion.y = y;
+  SDL_PushEvent(&motion);
+  if (e.type == ui::PointerEvent::Type::Move) return;
+  SDL_Event button{};
+  button.type = e.type == ui::PointerEvent::Type::Down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  button.button.windowID = SDL_GetWindowID(window_);
+  button.button.button = SDL_BUTTON_LEFT;
+  button.button.state = e.type == ui::PointerEvent::Type::Down ? SDL_PRESSED : SDL_RELEASED;
+  button.button.clicks = 1;
+  button.button.x = x;
+  button.button.y = y;
+  SDL_PushEvent(&button);
+}
+
+void Window::HandleOwnEvent(const SDL_Event& e) {
+  using ui::PointerEvent;
+  switch (e.type) {
+    case SDL_QUIT: open_ = false; break;
+    case SDL_KEYDOWN:
+      if (e.key.repeat) break;
+      if (e.key.keysym.sym == SDLK_F11) SetFullscreen(!fullscreen_);
+      if (e.key.keysym.sym == SDLK_F3) debug::SetEnabled(!debug::Enabled());
+      if (e.key.keysym.sym == SDLK_F12 && onScreenshotKey) onScreenshotKey();
+      break;
+    // Mouse events SDL makes up from touches are left out: the finger events carry them.
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      ui::QueuePointerEvent({e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Type::Down : PointerEvent::Type::Up, 0,
+                             ToPixels(e.button.x, e.button.y)});
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      ui::QueuePointerEvent({PointerEvent::Type::Move, 0, ToPixels(e.motion.x, e.motion.y)});
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: {
+      const PointerEvent::Type type = e.type == SDL_FINGERDOWN ? PointerEvent::Type::Down
+                                      : e.type == SDL_FINGERUP ? PointerEvent::Type::Up
+                                                               : PointerEvent::Type::Move;
+      // Fingers are numbered from 1; their coordinates are fractions of the window.
+      const int finger = 1 + static_cast<int>(static_cast<uint64_t>(e.tfinger.fingerId) % 1000);
+      const Vec2 at(e.tfinger.x * static_cast<float>(drawableWidth()),
+                    (1 - e.tfinger.y) * static_cast<float>(drawableHeight()));
+      ui::QueuePointerEvent({type, finger, at});
+      break;
+    }
+    default: break;
+  }
+}
+
+bool Window::PumpEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    HandleOwnEvent(e);
+    if (onEvent) onEvent(e);
+  }
+  float dpi = 0;
+  if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_), &dpi, nullptr, nullptr) != 0) dpi = 0;
+  Screen::SetSize(drawableWidth(), drawableHeight(), dpi);
+  return open_;
+}
+
+void Window::Present() { SDL_GL_SwapWindow(window_); }
+
+void Window::SetFullscreen(bool fullscreen) {
+  if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    log::Error("cannot switch fullscreen {}: {}", fullscreen ? "on" : "off", SDL_GetError());
+    return;
+  }
+  fullscreen_ = fullscreen;
+}
+
+std::filesystem::path ScreenshotKeyFile() {
+  namespace fs = std::filesystem;
+  const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm local{};
+  localtime_r(&now, &local);
+  char name[64];
+  std::strftime(name, sizeof name, "hellwave-%Y%m%d-%H%M%S.png", &local);
+  const char* pictures = std::getenv("XDG_PICTURES_DIR");
+  const char* home = std::getenv("HOME");
+  std::error_code ec;
+  if (pictures && *pictures && fs::path(pictures).is_absolute()) return fs::path(pictures) / name;
+  if (home && *home && fs::is_directory(fs::path(home) / "Pictures", ec)) return fs::path(home) / "Pictures" / name;
+  const char* data = std::getenv("XDG_DATA_HOME");
+  fs::path base = data && *data && fs::path(data).is_absolute() ? fs::path(data)
+                  : home && *home                                ? fs::path(home) / ".local" / "share"
+                                                                 : fs::temp_directory_path(ec);
+  return base / "hellwave" / "screenshots" / name;
+}
+
+}  // namespace hw

@@ -1,0 +1,75 @@
+#pragma once
+// The game's window: SDL2 with an OpenGL 3.3 core context (through libepoxy), resizable,
+// with a fullscreen toggle (F11), the debug view toggle (F3) and a screenshot key (F12).
+// Its event pump hands every SDL event to the input devices and turns mouse and touch
+// events into user-interface pointer events.
+#include "engine/ui/UIPointer.h"
+#include "platform/Math.h"
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace hw {
+
+struct WindowOptions {
+  /// Window size in screen points (the drawable may have more pixels on high-density
+  /// screens). [Limit: 64 to 16384]
+  int width = 1280;
+  int height = 720;
+  bool fullscreen = false;
+  /// Wait for the display's refresh when presenting a frame.
+  bool vsync = true;
+  std::string title = "Hellwave";
+};
+
+class Window {
+ public:
+  /// Opens the window and makes its context current. Null, with `error` saying why, when
+  /// there is no display or no OpenGL 3.3 core context.
+  static std::unique_ptr<Window> Open(const WindowOptions& options, std::string& error);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  /// Handles every pending event and sets Screen to the drawable size. Returns false
+  /// once the window has been closed.
+  bool PumpEvents();
+  /// Shows the frame drawn into the back buffer.
+  void Present();
+  void SetFullscreen(bool fullscreen);
+  bool fullscreen() const { return fullscreen_; }
+
+  /// Every SDL event, in order (the input devices' HandleEvent). [opt]
+  std::function<void(const SDL_Event&)> onEvent;
+  /// The screenshot key was pressed. [opt]
+  std::function<void()> onScreenshotKey;
+
+  /// Pushes a pointer event as a real mouse event through SDL's queue, so that it reaches
+  /// the game as a player's click does (the automation script's click-at).
+  void PushPointerEvent(const ui::PointerEvent& event);
+
+  /// Drawable size. [Units: pixels]
+  int drawableWidth() const;
+  int drawableHeight() const;
+
+ private:
+  Window() = default;
+  void HandleOwnEvent(const SDL_Event& event);
+  Vec2 ToPixels(int x, int y) const;
+
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  bool fullscreen_ = false;
+  bool open_ = true;
+};
+
+/// Where the screenshot key saves: $XDG_PICTURES_DIR, else ~/Pictures when it exists,
+/// else $XDG_DATA_HOME/hellwave/screenshots (~/.local/share/... when unset); the file is
+/// named after the date and time.
+std::filesystem::path ScreenshotKeyFile();
+
+}  // namespace hw

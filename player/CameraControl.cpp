@@ -1,0 +1,83 @@
+#include "player/CameraControl.h"
+
+#include "platform/Time.h"
+#include "platform/World.h"
+#include "player/FPSPlayer.h"
+#include "player/FPSRigidBodyWalker.h"
+#include "player/InputControl.h"
+#include "player/SmoothMouseLook.h"
+
+namespace hw {
+
+namespace {
+// A press of the toggle shorter than this in third person switches back to first person.
+constexpr double kTapTime = 0.2;
+}  // namespace
+
+void CameraControl::Start() {
+  if (!FPSWalkerComponent) FPSWalkerComponent = world().FindComponent<FPSRigidBodyWalker>(true);
+  if (!FPSPlayerComponent) FPSPlayerComponent = world().FindComponent<FPSPlayer>(true);
+  if (!InputComponent) InputComponent = world().FindComponent<InputControl>(true);
+  if (!MouseLookComponent) MouseLookComponent = gameObject().GetComponent<SmoothMouseLook>();
+  if (!playerObj && FPSWalkerComponent) playerObj = &FPSWalkerComponent->gameObject();
+}
+
+void CameraControl::Update() {
+  if (!allowThirdPerson || !InputComponent) {
+    thirdPersonActive = rotating = false;
+  } else {
+    const double now = time().time;
+    if (InputComponent->toggleCameraDown) {
+      tpPressTime = static_cast<float>(now);
+      if (!thirdPersonActive) {
+        // First person: the press switches at once and is used up.
+        thirdPersonActive = true;
+        tpPressState = true;
+      } else {
+        tpPressState = false;
+      }
+    }
+    if (thirdPersonActive && !tpPressState) {
+      if (InputComponent->toggleCameraHold) {
+        if (now - tpPressTime > kTapTime) rotating = true;
+      } else {
+        if (!rotating) {
+          tpSwitching = true;
+          thirdPersonActive = false;
+        }
+        rotating = false;
+        tpPressState = true;
+      }
+    } else {
+      tpSwitching = false;
+    }
+  }
+  if (MouseLookComponent) MouseLookComponent->thirdPerson = thirdPersonActive;
+}
+
+void CameraControl::LateUpdate() {
+  if (!playerObj) return;
+  const float eye = FPSWalkerComponent ? FPSWalkerComponent->midPos : 0.9f;
+  Vec3 position = playerObj->transform.position() + kUp * eye;
+  if (thirdPersonActive) position -= transform().forward() * thirdPersonDistance;
+  transform().SetPosition(position);
+}
+
+void CameraControl::Describe(ComponentType<CameraControl>& t) {
+  t.Field("allowThirdPerson", &CameraControl::allowThirdPerson)
+      .Field("thirdPersonActive", &CameraControl::thirdPersonActive)
+      .Field("rotating", &CameraControl::rotating)
+      .Field("tpPressTime", &CameraControl::tpPressTime)
+      .Field("tpPressState", &CameraControl::tpPressState)
+      .Field("tpSwitching", &CameraControl::tpSwitching)
+      .Field("thirdPersonDistance", &CameraControl::thirdPersonDistance)
+      .Field("playerObj", &CameraControl::playerObj)
+      .Field("FPSPlayerComponent", &CameraControl::FPSPlayerComponent)
+      .Field("InputComponent", &CameraControl::InputComponent)
+      .Field("FPSWalkerComponent", &CameraControl::FPSWalkerComponent)
+      .Field("MouseLookComponent", &CameraControl::MouseLookComponent);
+}
+
+HW_REGISTER_COMPONENT(CameraControl);
+
+}  // namespace hw

@@ -1,0 +1,40 @@
+#pragma once
+// The camera controller: keeps the camera at the player's eye height for the stance and
+// holds the view mode (first or third person, and `rotating` while the toggle is held).
+#include "platform/Object.h"
+#include "platform/Registry.h"
+
+namespace hw {
+
+class InputControl;
+class FPSRigidBodyWalker;
+class FPSPlayer;
+class SmoothMouseLook;
+
+class CameraControl : public Component {
+ public:
+  bool allowThirdPerson = true;
+  bool thirdPersonActive = false;
+  /// The toggle is held longer than 0.2 s in third person: the camera circles the player.
+  bool rotating = false;
+  float tpPressTime = 0;
+  bool tpPressState = true;
+  bool tpSwitching = false;
+  /// How far behind the player the third-person camera sits. [Units: world units]
+  float thirdPersonDistance = 3;
+
+  /// The player object the camera follows; found by its movement controller when unset.
+  GameObject* playerObj = nullptr;
+  FPSPlayer* FPSPlayerComponent = nullptr;
+  InputControl* InputComponent = nullptr;
+  FPSRigidBodyWalker* FPSWalkerComponent = nullptr;
+  SmoothMouseLook* MouseLookComponent = nullptr;
+
+  void Start() override;
+  void Update() override;
+  void LateUpdate() override;
+
+  static void Describe(ComponentType<CameraControl>& type);
+};
+
+}  // namespace hw

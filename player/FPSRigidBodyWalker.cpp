@@ -1,0 +1,703 @@
+#include "player/FPSRigidBodyWalker.h"
+
+#include "platform/Log.h"
+#include "platform/Physics.h"
+#include "platform/Time.h"
+#include "platform/World.h"
+#include "player/FieldAccess.h"
+#include "player/FPSPlayer.h"
+#include "player/InputControl.h"
+#include "player/SmoothMouseLook.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hw {
+
+namespace {
+// Movement input counts as moving past this deflection.
+constexpr float kMovingThreshold = 0.15f;
+// A prone player looking up further than this cannot crawl. [Units: degrees]
+constexpr float kProneLookLimit = 25;
+// The standing height the movement numbers were tuned for. [Units: world units]
+constexpr float kReferenceHeight = 2.24f;
+// Capsule heights change only after the level has settled. [Units: seconds]
+constexpr double kHeightSettleTime = 0.5;
+// After leaving the ground the player still steers this long. [Units: seconds]
+constexpr float kAirControlTime = 0.45f;
+// An obstacle met this soon after leaving the ground stops the player. [Units: seconds]
+constexpr float kAirObstacleTime = 0.5f;
+constexpr float kDrownDamageInterval = 1.75f;
+// How fast the eye height follows the stance (presentation). [Units: 1 / s]
+constexpr float kEyeFollowRate = 8;
+
+float MoveTowards(float value, float target, float maxDelta) {
+  if (std::fabs(target - value) <= maxDelta) return target;
+  return value + (target > value ? maxDelta : -maxDelta);
+}
+
+// Eases `value` toward `target` at `rate` per second, snapping once within `snap`.
+float EaseTo(float value, float target, float rate, float dt, float snap) {
+  value = MoveTowards(value, target, rate * dt);
+  return std::fabs(value - target) < snap ? target : value;
+}
+
+// The walker's capsule as a Rigidbody with a CapsuleCollider on the player object, and
+// its queries through the scene's physics. The capsule shrinks from the top: its centre
+// moves down by half of what it loses, so the feet stay where they are and the object's
+// position (the standing capsule's centre) keeps its height in every stance.
+class RigidbodyWalkerBody final : public WalkerBody {
+ public:
+  // The ground test reaches this far below the feet. [Units: world units]
+  static constexpr float kGroundSkin = 0.05f;
+
+  RigidbodyWalkerBody(Rigidbody& body, CapsuleCollider& capsule, float standingHeight)
+      : body_(body), capsule_(capsule), standingHeight_(standingHeight) {
+    body_.freezeRotation = true;
+  }
+
+  Vec3 velocity() const override { return body_.velocity(); }
+  void AddVelocityChange(Vec3 change) override { body_.AddForce(change, ForceMode::VelocityChange); }
+  void AddAcceleration(Vec3 a) override { body_.AddForce(a, ForceMode::Acceleration); }
+  void LimitUpwardSpeed(float limit) override {
+    Vec3 v = body_.velocity();
+    if (v.y > limit) {
+      v.y = limit;
+      body_.SetVelocity(v);
+    }
+  }
+  void SetUseGravity(bool on) override { body_.useGravity = on; }
+  float gravity() const override { return glm::length(PhysicsOf(body_.world()).gravity()); }
+  float feetHeight() const override { return Position().y - standingHeight_ / 2; }
+  float capsuleHeight() const override { return capsule_.height; }
+  void SetCapsuleHeight(float height) override {
+    capsule_.height = height;
+    capsule_.center = Vec3(0, (height - standingHeight_) / 2, 0);
+  }
+  float capsuleRadius() const override { return capsule_.radius; }
+  // Moving, the smaller friction wins: averaged with a floor's 0.6, friction would take
+  // about 3.5 % off the walking speed every step.
+  void SetMovingFriction(bool moving) override {
+    PhysicMaterial& m = capsule_.material;
+    m.dynamicFriction = m.staticFriction = moving ? 0.1f : 1.0f;
+    m.frictionCombine = moving ? PhysicMaterialCombine::Minimum : PhysicMaterialCombine::Maximum;
+  }
+
+  // The cast reaches just below the feet rather than `castLength` down, so a player is
+  // grounded only when standing and falls are measured from where the feet left the ground.
+  Ground ProbeGround([[maybe_unused]] float castLength, float rayLength, float slopeLimit, LayerMask mask) override {
+    Ground g;
+    Physics& physics = PhysicsOf(body_.world());
+    const Vec3 centre = Centre();
+    const float probeRadius = 0.9f * capsule_.radius;
+    // From the capsule's centre down to just below its feet.
+    const float rest = capsule_.height / 2 - probeRadius;
+    const float reach = rest + kGroundSkin;
+    // Cast further than needed and judge the distance, so the answer does not hang on
+    // how exactly a cast that ends at the surface is reported.
+    auto hit = physics.SphereCast(centre, probeRadius, -kUp, rayLength, mask, QueryTriggerInteraction::Ignore);
+    if (hit && hit->distance <= reach) {
+      g.grounded = true;
+      g.capsuleTooSteep = glm::degrees(std::acos(std::clamp(hit->normal.y, -1.0f, 1.0f))) > slopeLimit;
+      g.tag = hit->gameObject().tag();
+    }
+    if (auto ray = physics.Raycast(centre, -kUp, rayLength, mask, QueryTriggerInteraction::Ignore)) {
+      g.rayAngle = glm::degrees(std::acos(std::clamp(ray->normal.y, -1.0f, 1.0f)));
+      if (g.tag.empty()) g.tag = ray->gameObject().tag();
+    }
+    return g;
+  }
+
+  bool RoomToRise(float standingHeight, LayerMask mask) override {
+    const float r = 0.9f * capsule_.radius;
+    const Vec3 feet(Position().x, feetHeight(), Position().z);
+    const Vec3 low = feet + kUp * (capsule_.radius + 0.1f);
+    const Vec3 high = feet + kUp * std::max(standingHeight - capsule_.radius, capsule_.radius + 0.1f);
+    return !PhysicsOf(body_.world()).CheckCapsule(low, high, r, mask, QueryTriggerInteraction::Ignore);
+  }
+
+  Obstacle ObstacleAhead(Vec3 direction, float radius, float length, LayerMask mask) override {
+    // Above a small step, so the ground itself is never an obstacle.
+    const Vec3 feet(Position().x, feetHeight(), Position().z);
+    const Vec3 low = feet + kUp * (capsule_.radius + 0.25f);
+    const Vec3 high = feet + kUp * std::max(capsule_.height - capsule_.radius, capsule_.radius + 0.25f);
+    auto hit = PhysicsOf(body_.world()).CapsuleCast(low, high, radius, direction, length, mask,
+                                                    QueryTriggerInteraction::Ignore);
+    if (!hit) return Obstacle::None;
+    return hit->rigidbody ? Obstacle::WithBody : Obstacle::Static;
+  }
+
+ private:
+  Vec3 Position() const { return body_.transform().position(); }
+  Vec3 Centre() const { return capsule_.transform().TransformPoint(capsule_.center); }
+
+  Rigidbody& body_;
+  CapsuleCollider& capsule_;
+  float standingHeight_;
+};
+}  // namespace
+
+void FPSRigidBodyWalker::SetBody(std::unique_ptr<WalkerBody> body) { body_ = std::move(body); }
+
+bool FPSRigidBodyWalker::Alive() const { return !FPSPlayerComponent || FPSPlayerComponent->hitPoints > 1; }
+bool FPSRigidBodyWalker::Restarting() const { return FPSPlayerComponent && FPSPlayerComponent->restarting; }
+
+void FPSRigidBodyWalker::Start() {
+  World& w = world();
+  if (!FPSPlayerComponent) FPSPlayerComponent = gameObject().GetComponentInParent<FPSPlayer>(true);
+  if (!FPSPlayerComponent) FPSPlayerComponent = w.FindComponent<FPSPlayer>(true);
+  if (!InputComponent) InputComponent = gameObject().GetComponentInParent<InputControl>(true);
+  if (!InputComponent) InputComponent = w.FindComponent<InputControl>(true);
+  if (!MouseLookComponent) MouseLookComponent = w.FindComponent<SmoothMouseLook>(true);
+
+  moveSpeedMult = 1;
+  for (float* p : {&backwardSpeedPercentage, &strafeSpeedPercentage, &crouchSpeedPercentage, &proneSpeedPercentage,
+                   &zoomSpeedPercentage})
+    *p = std::clamp(*p, 0.0f, 1.0f);
+  if (!(standingCapsuleheight > 0)) {
+    log::Error("{}: FPSRigidBodyWalker.standingCapsuleheight {} must be above 0; 2 is used", gameObject().Path(),
+               standingCapsuleheight);
+    standingCapsuleheight = 2;
+  }
+  playerHeightMod = standingCapsuleheight - kReferenceHeight;
+  if (!body_) {
+    // The scene's own capsule: a Rigidbody and a CapsuleCollider on the player object.
+    auto* rigidbody = gameObject().GetComponent<Rigidbody>();
+    auto* collider = gameObject().GetComponent<CapsuleCollider>();
+    if (rigidbody && collider) {
+      body_ = std::make_unique<RigidbodyWalkerBody>(*rigidbody, *collider, standingCapsuleheight);
+      capsule = collider;
+    } else {
+      log::Error("{}: FPSRigidBodyWalker needs a Rigidbody and a CapsuleCollider on its object; the player will not move",
+                 gameObject().Path());
+    }
+  }
+  if (body_) {
+    body_->SetUseGravity(true);
+    body_->SetCapsuleHeight(standingCapsuleheight);
+    capsuleCheckRadius = 0.9f * body_->capsuleRadius();
+  }
+  jumpSpeed = jumpSpeed / (1 - playerHeightMod / standingCapsuleheight);
+  switch (sprintMode) {
+    case SprintMode::Hold: sprintDelay = 0; break;
+    case SprintMode::Toggle: sprintDelay = 999; break;
+    case SprintMode::Both: sprintDelay = 0.4f; break;
+  }
+  staminaForSprintAmt = staminaForSprint;
+  midPos = standingCamHeight;
+  SetCrouched(crouched);
+}
+
+void FPSRigidBodyWalker::CancelSprint() {
+  sprintActive = false;
+  cancelSprint = true;
+}
+
+void FPSRigidBodyWalker::StopMovementInput() {
+  inputX = inputY = inputXSmoothed = inputYSmoothed = 0;
+  moving = false;
+}
+
+void FPSRigidBodyWalker::PlayerSound(const char* field) {
+  if (!FPSPlayerComponent || !FPSPlayerComponent->playSound) return;
+  const AssetRef clip = fields::GetAsset(FPSPlayerComponent, field);
+  if (!clip.empty()) FPSPlayerComponent->playSound(clip, 1);
+}
+
+bool FPSRigidBodyWalker::HasRoomToRise() { return !body_ || body_->RoomToRise(standingCapsuleheight, clipMask); }
+
+void FPSRigidBodyWalker::SetCrouched(bool value) {
+  crouched = value;
+  if (crouchShownOnce_ && lastCrouchedShown_ == value) return;
+  crouchShownOnce_ = true;
+  lastCrouchedShown_ = value;
+  if (crouchtrue) crouchtrue->SetActive(value);
+  if (crouchfalse) crouchfalse->SetActive(!value);
+}
+
+// ---- every frame ---------------------------------------------------------------------------
+
+void FPSRigidBodyWalker::Update() {
+  if (MouseLookComponent) {
+    // The body faces where the camera looks, turning about the up axis only.
+    const float yaw = QuatToEuler(MouseLookComponent->transform().rotation()).y;
+    transform().SetRotation(EulerToQuat({0, yaw, 0}));
+  }
+  UpdateStances();
+  moving = std::fabs(inputY) > kMovingThreshold || std::fabs(inputX) > kMovingThreshold;
+  if (lowerMoveFriction && body_) body_->SetMovingFriction(moving);
+  UpdateJump();
+}
+
+void FPSRigidBodyWalker::UpdateStances() {
+  if (!InputComponent) return;
+  const bool crouchPress = InputComponent->crouchHold && !crouchHeldLast_;
+  const bool pronePress = InputComponent->proneHold && !proneHeldLast_;
+  crouchHeldLast_ = InputComponent->crouchHold;
+  proneHeldLast_ = InputComponent->proneHold;
+  const bool water = swimming || climbing;
+  crouchState = crouchPress;
+  proneState = pronePress;
+
+  if (allowCrouch) {
+    if (crouchPress && !water) {
+      if (!crouched && !prone) {
+        SetCrouched(true);
+        sprintActive = false;
+      } else if (prone) {
+        if (HasRoomToRise()) {
+          SetCrouched(true);
+          prone = false;
+          sprintActive = false;
+        }
+      } else if (HasRoomToRise()) {
+        SetCrouched(false);
+      }
+    }
+    if ((!InputComponent->crouchHold || water) && crouched && (sprintActive || climbing || swimming) && HasRoomToRise())
+      SetCrouched(false);
+  }
+  if (allowProne) {
+    if (pronePress && !water) {
+      if (!prone) {
+        prone = true;
+        SetCrouched(false);
+        sprintActive = false;
+      } else if (HasRoomToRise()) {
+        prone = false;
+      }
+    }
+    if ((!InputComponent->proneHold || water) && prone && (sprintActive || climbing || swimming) && HasRoomToRise())
+      prone = false;
+  }
+  if (InputComponent->jumpHold && (crouched || prone) && HasRoomToRise()) {
+    SetCrouched(false);
+    prone = false;
+    landStartTime = static_cast<float>(time().time);
+  }
+  proneMove = moving && prone;
+}
+
+void FPSRigidBodyWalker::UpdateJump() {
+  const float now = static_cast<float>(time().time);
+  if (grounded && jumping && now - jumpTimer > 0.1f) {
+    jumpBtn = false;
+    jumping = false;
+  }
+  if (!InputComponent) return;
+  if (allowJumping && grounded && InputComponent->jumpPress) {
+    const bool aimingBlocksJump = FPSPlayerComponent && FPSPlayerComponent->zoomed &&
+                                  !fields::GetBool(FPSPlayerComponent->WeaponBehaviorComponent, "canJumpZoom");
+    if (!aimingBlocksJump && jumpBtn && !crouched && !prone && !belowWater && !climbing && canWaterJump &&
+        now - landStartTime > antiBunnyHopFactor && (!rayTooSteep || inWater)) {
+      jumpTimer = now;
+      PlayerSound("jumpfx");
+      if (body_) body_->AddVelocityChange(kUp * std::sqrt(std::max(0.0f, 2 * jumpSpeed * body_->gravity())));
+      jumping = true;
+      if (jumpCancelsSprint && sprintActive) CancelSprint();
+    }
+  }
+  if (!InputComponent->jumpHold && now - landStartTime > antiBunnyHopFactor) jumpBtn = true;
+}
+
+// ---- every physics step ----------------------------------------------------------------------
+
+void FPSRigidBodyWalker::OnTriggerStay(Collider& other) {
+  if (!other.isTrigger || !other.gameObject().CompareTag("Water")) return;
+  const float top = other.bounds().max().y;
+  waterSurface_ = waterSeenThisStep_ && waterSurface_ ? std::max(*waterSurface_, top) : top;
+  waterSeenThisStep_ = true;
+}
+
+void FPSRigidBodyWalker::OnTriggerExit(Collider& other) {
+  if (!other.gameObject().CompareTag("Water")) return;
+  waterSurface_.reset();
+  inWater = swimming = belowWater = holdingBreath = false;
+}
+
+void FPSRigidBodyWalker::UpdateWater() {
+  // Only a player who met a water volume decides these; otherwise the scene (or a
+  // water component of its own) may set them.
+  if (!waterSurface_) return;
+  const float centre = transform().position().y;
+  inWater = true;
+  swimming = *waterSurface_ > centre + 0.25f;
+  belowWater = *waterSurface_ > centre + midPos;
+  holdingBreath = belowWater;
+}
+
+void FPSRigidBodyWalker::FixedUpdate() {
+  if (!(time().timeScale > 0)) return;
+  const float dt = time().deltaTime;
+  if (waterSurface_ && !waterSeenThisStep_) {
+    // Left the volume without a leave call (it was switched off).
+    waterSurface_.reset();
+    inWater = swimming = belowWater = holdingBreath = false;
+  }
+  waterSeenThisStep_ = false;
+  UpdateWater();
+  if (body_) {
+    const WalkerBody::Ground ground =
+        body_->ProbeGround(0.45f * body_->capsuleHeight(), 1.3f * standingCapsuleheight, slopeLimit, clipMask);
+    grounded = ground.grounded || climbing || swimming;
+    rayTooSteep = ground.rayAngle > slopeLimit && !inWater;
+    capsuleTooSteep = ground.capsuleTooSteep;
+    if (!ground.tag.empty()) groundTag = ground.tag;
+    velocity = body_->velocity();
+  }
+  ReadMovementInput(dt);
+  hideWeapon = (holdingBreath && lowerGunForSwim) || (climbing && lowerGunForClimb) || (holdingObject && lowerGunForHold);
+  UpdateFalling();
+  UpdateSprint(dt);
+  UpdateSpeedFactors(dt);
+  UpdateCapsuleHeight(dt);
+  Move();
+  ApplyGravity();
+  UpdateDrowning();
+  wasGrounded_ = grounded;
+}
+
+void FPSRigidBodyWalker::ReadMovementInput(float dt) {
+  if (!InputComponent || !Alive() || Restarting()) {
+    StopMovementInput();
+    return;
+  }
+  // Buttons and a stick together must not move the player faster than either.
+  const float moveX = std::clamp(InputComponent->moveX, -1.0f, 1.0f);
+  const float moveY = std::clamp(InputComponent->moveY, -1.0f, 1.0f);
+  const float pitch = MouseLookComponent ? MouseLookComponent->inputY : 0;
+  const float now = static_cast<float>(time().time);
+
+  WalkerBody::Obstacle obstacle = WalkerBody::Obstacle::None;
+  const Vec3 wish = transform().TransformDirection({moveX, 0, moveY});
+  if (body_ && !climbing && glm::length(wish) > 0.01f) {
+    const bool standing = !crouched && !prone;
+    const float length = standing ? 0.5f + 0.2f * playerHeightMod : 0.25f * capsuleCheckRadius;
+    obstacle = body_->ObstacleAhead(glm::normalize(wish), 0.45f * capsuleCheckRadius, length, clipMask);
+  }
+  const bool airborneRecently = !grounded && now - airTime < kAirObstacleTime;
+  const bool blocked = (obstacle == WalkerBody::Obstacle::Static && grounded) ||
+                       (obstacle != WalkerBody::Obstacle::None && airborneRecently);
+  if (blocked) {
+    inputY = moveY < 0 ? moveY : 0;
+    InputYLerpSpeed = 128;
+  } else {
+    if (sprintActive) {
+      inputY = forwardSprintOnly ? 1.0f : (moveY > 0.05f ? 1.0f : (moveY < -0.05f ? -1.0f : moveY));
+      inputYSmoothed = inputY;
+    } else if (prone && pitch > kProneLookLimit) {
+      inputY = inputYSmoothed = 0;
+    } else {
+      inputY = moveY;
+    }
+    InputYLerpSpeed = swimming ? 3 : InputLerpSpeed;
+  }
+  if (prone && !sprintActive && pitch > kProneLookLimit) {
+    inputX = inputXSmoothed = 0;
+  } else {
+    inputX = moveX;
+  }
+  InputXLerpSpeed = swimming ? 3 : InputLerpSpeed;
+  inputXSmoothed += (inputX - inputXSmoothed) * std::clamp(dt * InputXLerpSpeed, 0.0f, 1.0f);
+  inputYSmoothed += (inputY - inputYSmoothed) * std::clamp(dt * InputYLerpSpeed, 0.0f, 1.0f);
+}
+
+void FPSRigidBodyWalker::UpdateFalling() {
+  if (!body_) return;
+  const float now = static_cast<float>(time().time);
+  const float height = body_->feetHeight();
+  if (!grounded) {
+    if (wasGrounded_) airTime = now;
+    if (!falling) {
+      falling = true;
+      fallStartLevel = height;
+    }
+    fallingDistance = fallStartLevel - height;
+    return;
+  }
+  if (!falling) return;
+  falling = false;
+  const float fall = fallStartLevel - height;
+  fallingDistance = 0;
+  landStartTime = now;
+  if (fall > fallDamageThreshold && !inWater && fallDamageMultiplier > 0 && FPSPlayerComponent)
+    FPSPlayerComponent->ApplyDamage(fallDamageMultiplier * fall, nullptr, false);
+}
+
+void FPSRigidBodyWalker::UpdateSprint(float dt) {
+  const float now = static_cast<float>(time().time);
+  const bool held = InputComponent && InputComponent->sprintHold;
+  const bool pressEdge = held && !sprintHeldLast_;
+  const bool releaseEdge = !held && sprintHeldLast_;
+  sprintHeldLast_ = held;
+  const bool wasRunning = canRun;
+
+  if (allowSprinting && InputComponent) {
+    const bool moveInput = inputY != 0 || (inputX != 0 && !forwardSprintOnly);
+    if (moveInput) {
+      if (pressEdge) {
+        sprintStart = now;
+        sprintStartState = true;
+        sprintEndState = false;
+        sprintActive = !sprintActive;
+      }
+      if (releaseEdge) {
+        sprintEnd = now;
+        sprintEndState = true;
+        sprintStartState = false;
+        if (sprintEnd - sprintStart > sprintDelay * time().timeScale) sprintActive = false;
+      }
+    } else if (!held) {
+      sprintActive = false;
+    }
+
+    if (sprintActive) {
+      Component* weapon = FPSPlayerComponent ? FPSPlayerComponent->WeaponBehaviorComponent : nullptr;
+      const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->zoomed;
+      const float moveY = InputComponent->moveY;
+      const bool notForward = moveY <= 0 || inputY < 0 || (inputX != 0 && inputY == 0);
+      if (InputComponent->fireHold || (InputComponent->zoomHold && fields::GetBool(weapon, "canZoom")) ||
+          (zoomed && InputComponent->fireHold) || (forwardSprintOnly && notForward) || swimming || climbing ||
+          fields::GetBool(weapon, "meleeActive") || (limitedSprint && staminaForSprintAmt <= 0)) {
+        CancelSprint();
+      } else if (InputComponent->reloadPress && !sprintReload && weapon) {
+        if (const OpInfo* op = weapon->typeInfo() ? weapon->typeInfo()->FindOp("CheckForReload") : nullptr) {
+          CallOperation(*weapon, *op, {});
+          if (FPSPlayerComponent && fields::GetBool(FPSPlayerComponent->IronsightsComponent, "reloading"))
+            CancelSprint();
+        }
+      }
+    }
+  } else {
+    sprintActive = false;
+  }
+  if (cancelSprint && !sprintActive && !(InputComponent && InputComponent->zoomHold)) cancelSprint = false;
+
+  const bool directionOk = forwardSprintOnly ? inputY > 0 : (inputY != 0 || inputX != 0);
+  canRun = sprintActive && directionOk && !crouched && !prone && !cancelSprint && grounded;
+  if (canRun) {
+    if (FPSPlayerComponent) FPSPlayerComponent->zoomed = false;
+    staminaForSprintAmt = std::max(0.0f, staminaForSprintAmt - dt);
+    speed = EaseTo(speed, sprintSpeed, 12, dt, 0.1f);
+    if (limitedSprint && staminaForSprintAmt <= 0 && !staminaDepleted) {
+      staminaDepleted = true;
+      if (catchBreathSound && !breathFxState) {
+        PlayerSound("catchBreath");
+        breathFxState = true;
+      }
+    }
+  } else {
+    if (wasRunning) sprintStopTime = now;
+    speed = EaseTo(speed, swimming ? swimSpeed : walkSpeed * moveSpeedMult, 16, dt, 0.1f);
+    if (!sprintRegenWait) {
+      staminaForSprintAmt = std::min(staminaForSprintAmt + dt, staminaForSprint);
+      staminaDepleted = false;
+    } else if (!staminaDepleted) {
+      staminaForSprintAmt = std::min(staminaForSprintAmt + dt, staminaForSprint);
+    } else if (now - sprintStopTime > sprintRegenTime) {
+      staminaForSprintAmt = staminaForSprint;
+      staminaDepleted = false;
+      breathFxState = false;
+    }
+  }
+}
+
+void FPSRigidBodyWalker::UpdateSpeedFactors(float dt) {
+  speedAmtY = MoveTowards(speedAmtY, inputY < 0 ? backwardSpeedPercentage : 1, dt);
+  speedAmtX = MoveTowards(speedAmtX, inputX != 0 && inputY == 0 ? strafeSpeedPercentage : 1, dt);
+  crouchSpeedAmt = MoveTowards(crouchSpeedAmt, crouched || prone ? crouchSpeedPercentage : 1, dt);
+  proneSpeedAmt = MoveTowards(proneSpeedAmt, prone ? proneSpeedPercentage : 1, dt);
+  zoomSpeedAmt = MoveTowards(zoomSpeedAmt, zoomSpeed ? zoomSpeedPercentage : 1, dt);
+  limitStrafeSpeed = std::fabs(inputX) > 0.5f && std::fabs(inputY) > 0.5f ? diagonalStrafeAmt : 1;
+}
+
+void FPSRigidBodyWalker::UpdateCapsuleHeight(float dt) {
+  float eyeTarget = standingCamHeight;
+  if (prone || !Alive()) {
+    eyeTarget = proneCamHeight;
+  } else if (crouched) {
+    eyeTarget = crouchingCamHeight;
+  }
+  midPos += (eyeTarget - midPos) * std::clamp(dt * kEyeFollowRate, 0.0f, 1.0f);
+  if (!body_ || time().timeSinceLevelLoad <= kHeightSettleTime) return;
+  const float k = 1 + playerHeightMod / kReferenceHeight;
+  const float height = body_->capsuleHeight();
+  if (prone || !Alive()) {
+    body_->SetCapsuleHeight(crouchingCapsuleHeight / 1.15f);
+  } else if (crouched) {
+    body_->SetCapsuleHeight(std::max(height - 4 * k * dt, crouchingCapsuleHeight));
+  } else {
+    body_->SetCapsuleHeight(std::min(height + 3.6f * k * dt, standingCapsuleheight));
+  }
+}
+
+void FPSRigidBodyWalker::Move() {
+  if (!body_) return;
+  const float now = static_cast<float>(time().time);
+  if (!Alive() || Restarting()) {
+    if (MouseLookComponent) MouseLookComponent->SetEnabled(false);
+    return;
+  }
+  if (!(grounded || climbing || swimming || now - airTime < kAirControlTime)) return;
+  const Vec3 local{inputXSmoothed * limitStrafeSpeed, 0, inputYSmoothed * limitStrafeSpeed};
+  moveDirection = transform().TransformDirection(local) * speed * speedAmtX * speedAmtY * crouchSpeedAmt *
+                  proneSpeedAmt * zoomSpeedAmt;
+  if (rayTooSteep && capsuleTooSteep && !climbing && !swimming) return;
+  velocityChange = moveDirection - body_->velocity();
+  velocityChange.x = std::clamp(velocityChange.x, -maxVelocityChange, maxVelocityChange);
+  velocityChange.z = std::clamp(velocityChange.z, -maxVelocityChange, maxVelocityChange);
+  velocityChange.y = climbing ? inputYSmoothed * climbSpeed - body_->velocity().y : 0;
+  body_->AddVelocityChange(velocityChange);
+}
+
+void FPSRigidBodyWalker::ApplyGravity() {
+  if (!body_) return;
+  body_->SetUseGravity(!climbing);
+  const bool standing = !crouched && !prone;
+  if ((standing || !grounded) && !climbing && !swimming) body_->AddAcceleration(-kUp * body_->gravity());
+  body_->LimitUpwardSpeed(verticalSpeedLimit);
+}
+
+void FPSRigidBodyWalker::UpdateDrowning() {
+  const float now = static_cast<float>(time().time);
+  const bool invulnerable = FPSPlayerComponent && FPSPlayerComponent->invulnerable;
+  if (holdingBreath && !invulnerable) {
+    if (!headUnderLast_) {
+      diveStartTime = now;
+      lastDrownDamageTime_ = now + holdBreathDuration - kDrownDamageInterval;
+    }
+    if (!drowning && now - diveStartTime > holdBreathDuration / 1.5f) {
+      drowning = true;
+      drownStartTime = now;
+    }
+    if (now - diveStartTime > holdBreathDuration && now - lastDrownDamageTime_ >= kDrownDamageInterval) {
+      lastDrownDamageTime_ += kDrownDamageInterval;
+      if (FPSPlayerComponent) FPSPlayerComponent->ApplyDamage(drownDamage, nullptr, false);
+    }
+  } else if (drowning) {
+    PlayerSound("gasp");
+    drowning = false;
+  }
+  headUnderLast_ = holdingBreath && !invulnerable;
+}
+
+void FPSRigidBodyWalker::Describe(ComponentType<FPSRigidBodyWalker>& t) {
+  t.Field("walkSpeed", &FPSRigidBodyWalker::walkSpeed)
+      .Field("sprintSpeed", &FPSRigidBodyWalker::sprintSpeed)
+      .Field("swimSpeed", &FPSRigidBodyWalker::swimSpeed)
+      .Field("climbSpeed", &FPSRigidBodyWalker::climbSpeed)
+      .Field("jumpSpeed", &FPSRigidBodyWalker::jumpSpeed)
+      .Field("moveSpeedMult", &FPSRigidBodyWalker::moveSpeedMult)
+      .Field("speed", &FPSRigidBodyWalker::speed)
+      .Field("backwardSpeedPercentage", &FPSRigidBodyWalker::backwardSpeedPercentage)
+      .Field("speedAmtY", &FPSRigidBodyWalker::speedAmtY)
+      .Field("strafeSpeedPercentage", &FPSRigidBodyWalker::strafeSpeedPercentage)
+      .Field("speedAmtX", &FPSRigidBodyWalker::speedAmtX)
+      .Field("crouchSpeedPercentage", &FPSRigidBodyWalker::crouchSpeedPercentage)
+      .Field("crouchSpeedAmt", &FPSRigidBodyWalker::crouchSpeedAmt)
+      .Field("proneSpeedPercentage", &FPSRigidBodyWalker::proneSpeedPercentage)
+      .Field("proneSpeedAmt", &FPSRigidBodyWalker::proneSpeedAmt)
+      .Field("zoomSpeedPercentage", &FPSRigidBodyWalker::zoomSpeedPercentage)
+      .Field("zoomSpeedAmt", &FPSRigidBodyWalker::zoomSpeedAmt)
+      .Field("zoomSpeed", &FPSRigidBodyWalker::zoomSpeed)
+      .Field("diagonalStrafeAmt", &FPSRigidBodyWalker::diagonalStrafeAmt)
+      .Field("limitStrafeSpeed", &FPSRigidBodyWalker::limitStrafeSpeed)
+      .Field("inputX", &FPSRigidBodyWalker::inputX)
+      .Field("inputY", &FPSRigidBodyWalker::inputY)
+      .Field("inputXSmoothed", &FPSRigidBodyWalker::inputXSmoothed)
+      .Field("inputYSmoothed", &FPSRigidBodyWalker::inputYSmoothed)
+      .Field("InputLerpSpeed", &FPSRigidBodyWalker::InputLerpSpeed)
+      .Field("InputXLerpSpeed", &FPSRigidBodyWalker::InputXLerpSpeed)
+      .Field("InputYLerpSpeed", &FPSRigidBodyWalker::InputYLerpSpeed)
+      .Field("allowSprinting", &FPSRigidBodyWalker::allowSprinting)
+      .Field("sprintMode", &FPSRigidBodyWalker::sprintMode)
+      .Field("sprintDelay", &FPSRigidBodyWalker::sprintDelay)
+      .Field("forwardSprintOnly", &FPSRigidBodyWalker::forwardSprintOnly)
+      .Field("sprintReload", &FPSRigidBodyWalker::sprintReload)
+      .Field("jumpCancelsSprint", &FPSRigidBodyWalker::jumpCancelsSprint)
+      .Field("limitedSprint", &FPSRigidBodyWalker::limitedSprint)
+      .Field("staminaForSprint", &FPSRigidBodyWalker::staminaForSprint)
+      .Field("staminaForSprintAmt", &FPSRigidBodyWalker::staminaForSprintAmt)
+      .Field("sprintRegenWait", &FPSRigidBodyWalker::sprintRegenWait)
+      .Field("sprintRegenTime", &FPSRigidBodyWalker::sprintRegenTime)
+      .Field("staminaDepleted", &FPSRigidBodyWalker::staminaDepleted)
+      .Field("catchBreathSound", &FPSRigidBodyWalker::catchBreathSound)
+      .Field("breathFxState", &FPSRigidBodyWalker::breathFxState)
+      .Field("sprintActive", &FPSRigidBodyWalker::sprintActive)
+      .Field("cancelSprint", &FPSRigidBodyWalker::cancelSprint)
+      .Field("canRun", &FPSRigidBodyWalker::canRun)
+      .Field("sprintStart", &FPSRigidBodyWalker::sprintStart)
+      .Field("sprintEnd", &FPSRigidBodyWalker::sprintEnd)
+      .Field("sprintStartState", &FPSRigidBodyWalker::sprintStartState)
+      .Field("sprintEndState", &FPSRigidBodyWalker::sprintEndState)
+      .Field("sprintStopTime", &FPSRigidBodyWalker::sprintStopTime)
+      .Field("sprintStopState", &FPSRigidBodyWalker::sprintStopState)
+      .Field("allowCrouch", &FPSRigidBodyWalker::allowCrouch)
+      .Field("allowProne", &FPSRigidBodyWalker::allowProne)
+      .Field("allowJumping", &FPSRigidBodyWalker::allowJumping)
+      .Field("allowLeaning", &FPSRigidBodyWalker::allowLeaning)
+      .Field("crouched", &FPSRigidBodyWalker::crouched)
+      .Field("prone", &FPSRigidBodyWalker::prone)
+      .Field("crouchState", &FPSRigidBodyWalker::crouchState)
+      .Field("proneState", &FPSRigidBodyWalker::proneState)
+      .Field("proneMove", &FPSRigidBodyWalker::proneMove)
+      .Field("moving", &FPSRigidBodyWalker::moving)
+      .Field("standingCapsuleheight", &FPSRigidBodyWalker::standingCapsuleheight)
+      .Field("crouchingCapsuleHeight", &FPSRigidBodyWalker::crouchingCapsuleHeight)
+      .Field("standingCamHeight", &FPSRigidBodyWalker::standingCamHeight)
+      .Field("crouchingCamHeight", &FPSRigidBodyWalker::crouchingCamHeight)
+      .Field("proneCamHeight", &FPSRigidBodyWalker::proneCamHeight)
+      .Field("midPos", &FPSRigidBodyWalker::midPos)
+      .Field("playerHeightMod", &FPSRigidBodyWalker::playerHeightMod)
+      .Field("capsule", &FPSRigidBodyWalker::capsule)
+      .Field("capsuleCheckRadius", &FPSRigidBodyWalker::capsuleCheckRadius)
+      .Field("clipMask", &FPSRigidBodyWalker::clipMask)
+      .Field("grounded", &FPSRigidBodyWalker::grounded)
+      .Field("jumping", &FPSRigidBodyWalker::jumping)
+      .Field("jumpTimer", &FPSRigidBodyWalker::jumpTimer)
+      .Field("jumpBtn", &FPSRigidBodyWalker::jumpBtn)
+      .Field("landStartTime", &FPSRigidBodyWalker::landStartTime)
+      .Field("antiBunnyHopFactor", &FPSRigidBodyWalker::antiBunnyHopFactor)
+      .Field("airTime", &FPSRigidBodyWalker::airTime)
+      .Field("falling", &FPSRigidBodyWalker::falling)
+      .Field("fallStartLevel", &FPSRigidBodyWalker::fallStartLevel)
+      .Field("fallingDistance", &FPSRigidBodyWalker::fallingDistance)
+      .Field("fallDamageThreshold", &FPSRigidBodyWalker::fallDamageThreshold)
+      .Field("fallDamageMultiplier", &FPSRigidBodyWalker::fallDamageMultiplier)
+      .Field("slopeLimit", &FPSRigidBodyWalker::slopeLimit)
+      .Field("rayTooSteep", &FPSRigidBodyWalker::rayTooSteep)
+      .Field("capsuleTooSteep", &FPSRigidBodyWalker::capsuleTooSteep)
+      .Field("maxVelocityChange", &FPSRigidBodyWalker::maxVelocityChange)
+      .Field("verticalSpeedLimit", &FPSRigidBodyWalker::verticalSpeedLimit)
+      .Field("lowerMoveFriction", &FPSRigidBodyWalker::lowerMoveFriction)
+      .Field("velocity", &FPSRigidBodyWalker::velocity)
+      .Field("moveDirection", &FPSRigidBodyWalker::moveDirection)
+      .Field("velocityChange", &FPSRigidBodyWalker::velocityChange)
+      .Field("groundTag", &FPSRigidBodyWalker::groundTag)
+      .Field("inWater", &FPSRigidBodyWalker::inWater)
+      .Field("swimming", &FPSRigidBodyWalker::swimming)
+      .Field("belowWater", &FPSRigidBodyWalker::belowWater)
+      .Field("holdingBreath", &FPSRigidBodyWalker::holdingBreath)
+      .Field("canWaterJump", &FPSRigidBodyWalker::canWaterJump)
+      .Field("drowning", &FPSRigidBodyWalker::drowning)
+      .Field("diveStartTime", &FPSRigidBodyWalker::diveStartTime)
+      .Field("drownStartTime", &FPSRigidBodyWalker::drownStartTime)
+      .Field("holdBreathDuration", &FPSRigidBodyWalker::holdBreathDuration)
+      .Field("drownDamage", &FPSRigidBodyWalker::drownDamage)
+      .Field("climbing", &FPSRigidBodyWalker::climbing)
+      .Field("lowerGunForClimb", &FPSRigidBodyWalker::lowerGunForClimb)
+      .Field("lowerGunForSwim", &FPSRigidBodyWalker::lowerGunForSwim)
+      .Field("lowerGunForHold", &FPSRigidBodyWalker::lowerGunForHold)
+      .Field("holdingObject", &FPSRigidBodyWalker::holdingObject)
+      .Field("hideWeapon", &FPSRigidBodyWalker::hideWeapon)
+      .Field("crouchtrue", &FPSRigidBodyWalker::crouchtrue)
+      .Field("crouchfalse", &FPSRigidBodyWalker::crouchfalse)
+      .Field("FPSPlayerComponent", &FPSRigidBodyWalker::FPSPlayerComponent)
+      .Field("InputComponent", &FPSRigidBodyWalker::InputComponent)
+      .Field("MouseLookComponent", &FPSRigidBodyWalker::MouseLookComponent)
+      .Op("CancelSprint", &FPSRigidBodyWalker::CancelSprint);
+}
+
+HW_REGISTER_COMPONENT(FPSRigidBodyWalker);
+
+}  // namespace hw

@@ -1,0 +1,227 @@
+// SDL events, made by hand, through DeviceInput and InputState as one frame samples them.
+#include "engine/input/DeviceInput.h"
+#include "engine/core/WorldFixture.h"
+#include "engine/input/InputState.h"
+#include "platform/TouchControls.h"
+#include "platform/World.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+namespace hw {
+namespace {
+
+SDL_Event Key(SDL_Scancode code, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.keysym.scancode = code;
+  return e;
+}
+
+SDL_Event PadButton(SDL_GameControllerButton button, bool down, SDL_JoystickID pad = 0) {
+  SDL_Event e{};
+  e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+  e.cbutton.which = pad;
+  e.cbutton.button = static_cast<Uint8>(button);
+  return e;
+}
+
+SDL_Event PadAxis(SDL_GameControllerAxis axis, float value, SDL_JoystickID pad = 0) {
+  SDL_Event e{};
+  e.type = SDL_CONTROLLERAXISMOTION;
+  e.caxis.which = pad;
+  e.caxis.axis = static_cast<Uint8>(axis);
+  e.caxis.value = static_cast<Sint16>(value * 32767);
+  return e;
+}
+
+SDL_Event MouseButton(Uint8 button, bool down, Uint32 which = 0) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.button = button;
+  e.button.which = which;
+  return e;
+}
+
+struct DeviceFixture : ::testing::Test {
+  InputState input;
+  DeviceInput devices{input, DefaultBindings()};
+  test::FunctionScenes scenes;
+  World world{World::Services{nullptr, &scenes, &input, {}}};
+
+  DeviceFixture() {
+    world.AddSystem(devices);  // before InputState, which samples what it pushes
+    world.AddSystem(input);
+  }
+  void Frame() { world.Frame(1.0 / 60); }
+  void Send(const SDL_Event& e) { devices.HandleEvent(e); }
+};
+
+TEST_F(DeviceFixture, AKeyIsPressedOnlyInTheFrameItGoesDownAndReleasedInTheFrameItGoesUp) {
+  Send(Key(SDL_SCANCODE_SPACE, true));
+  Frame();
+  EXPECT_TRUE(input.GetButton("Jump"));
+  EXPECT_TRUE(input.GetButtonDown("Jump"));
+  Frame();
+  EXPECT_TRUE(input.GetButton("Jump"));
+  EXPECT_FALSE(input.GetButtonDown("Jump")) << "held, but no longer pressed";
+  SDL_Event repeat = Key(SDL_SCANCODE_SPACE, true);
+  repeat.key.repeat = 1;
+  Send(repeat);
+  Frame();
+  EXPECT_FALSE(input.GetButtonDown("Jump")) << "key repeat is not a new press";
+  Send(Key(SDL_SCANCODE_SPACE, false));
+  Frame();
+  EXPECT_FALSE(input.GetButton("Jump"));
+  EXPECT_TRUE(input.GetButtonUp("Jump"));
+  Frame();
+  EXPECT_FALSE(input.GetButtonUp("Jump"));
+}
+
+TEST_F(DeviceFixture, ATapBetweenTwoFramesIsStillOneFrameOfPress) {
+  Send(Key(SDL_SCANCODE_R, true));
+  Send(Key(SDL_SCANCODE_R, false));
+  Frame();
+  EXPECT_TRUE(input.GetButtonDown("Reload"));
+  Frame();
+  EXPECT_FALSE(input.GetButton("Reload"));
+  EXPECT_TRUE(input.GetButtonUp("Reload"));
+}
+
+TEST_F(DeviceFixture, OppositeDirectionsTogetherCancel) {
+  Send(Key(SDL_SCANCODE_A, true));
+  Send(Key(SDL_SCANCODE_D, true));
+  Send(PadButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true));
+  Send(PadButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true));
+  Send(PadButton(SDL_CONTROLLER_BUTTON_DPAD_UP, true));
+  Frame();
+  // The direction buttons both hold (the input reader turns that into 0); the d-pad axis
+  // is a sum and gives 0 itself.
+  EXPECT_TRUE(input.GetButton("Left"));
+  EXPECT_TRUE(input.GetButton("Right"));
+  EXPECT_EQ(input.GetAxis("Xbox Dpad X"), 0);
+  EXPECT_EQ(input.GetAxis("Xbox Dpad Y"), 1);
+  Send(PadButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false));
+  Frame();
+  EXPECT_EQ(input.GetAxis("Xbox Dpad X"), -1);
+}
+
+TEST_F(DeviceFixture, ATriggerCountsAsHeldOnlyAboveATenth) {
+  struct Case {
+    float pull;
+    bool held;
+  };
+  const Case cases[] = {{0, false}, {0.05f, false}, {0.1f, false}, {0.11f, true}, {1, true}, {0.02f, false}};
+  bool wasHeld = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pull);
+    Send(PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, c.pull));
+    Send(PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, c.pull));
+    Frame();
+    EXPECT_NEAR(input.GetAxis("Xbox R Trigger"), c.pull, 1e-4f) << "the axis itself is raw";
+    EXPECT_NEAR(input.GetAxis("Xbox L Trigger"), c.pull, 1e-4f);
+    EXPECT_EQ(input.GetButton("Fire"), c.held);
+    EXPECT_EQ(input.GetButton("Zoom"), c.held);
+    EXPECT_EQ(input.GetButtonDown("Fire"), c.held && !wasHeld) << "a pull is one press";
+    wasHeld = c.held;
+  }
+}
+
+TEST_F(DeviceFixture, SticksArePassedRawWithUpPositive) {
+  Send(PadAxis(SDL_CONTROLLER_AXIS_LEFTX, 0.2f));
+  Send(PadAxis(SDL_CONTROLLER_AXIS_LEFTY, 0.5f));  // SDL: pushed toward the player
+  Send(PadAxis(SDL_CONTROLLER_AXIS_RIGHTX, -1));
+  Send(PadAxis(SDL_CONTROLLER_AXIS_RIGHTY, -0.25f));
+  Frame();
+  EXPECT_NEAR(input.GetAxis("Joystick Move X"), 0.2f, 1e-4f) << "no dead zone here: the reader applies it";
+  EXPECT_NEAR(input.GetAxis("Joystick Move Y"), -0.5f, 1e-4f);
+  EXPECT_NEAR(input.GetAxis("Joystick Look X"), -1, 1e-4f);
+  EXPECT_NEAR(input.GetAxis("Joystick Look Y"), 0.25f, 1e-4f);
+}
+
+TEST_F(DeviceFixture, MouseMotionAndWheelAreThisFramesMovementOnly) {
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.xrel = 10;
+  motion.motion.yrel = -5;
+  Send(motion);
+  Send(motion);
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.y = 1;
+  wheel.wheel.preciseY = 1;
+  Send(wheel);
+  Frame();
+  EXPECT_FLOAT_EQ(input.GetAxis("Mouse X"), 20 * 0.1f);
+  EXPECT_FLOAT_EQ(input.GetAxis("Mouse Y"), 10 * 0.1f) << "moving up looks up";
+  EXPECT_FLOAT_EQ(input.GetAxis("Mouse Scroll Wheel"), 1);
+  Frame();
+  EXPECT_EQ(input.GetAxis("Mouse X"), 0);
+  EXPECT_EQ(input.GetAxis("Mouse Scroll Wheel"), 0);
+}
+
+TEST_F(DeviceFixture, MouseButtonsFireButTheMouseSdlMakesUpFromTouchesDoesNot) {
+  Send(MouseButton(SDL_BUTTON_LEFT, true, SDL_TOUCH_MOUSEID));
+  Frame();
+  EXPECT_FALSE(input.GetButton("Fire"));
+  Send(MouseButton(SDL_BUTTON_LEFT, true));
+  Send(MouseButton(SDL_BUTTON_RIGHT, true));
+  Frame();
+  EXPECT_TRUE(input.GetButton("Fire"));
+  EXPECT_TRUE(input.GetButton("Zoom"));
+}
+
+TEST_F(DeviceFixture, LosingFocusOrAControllerLetsGoOfWhatItHeld) {
+  Send(Key(SDL_SCANCODE_W, true));
+  Send(PadButton(SDL_CONTROLLER_BUTTON_A, true, 3));
+  Send(PadButton(SDL_CONTROLLER_BUTTON_X, true, 4));
+  Frame();
+  EXPECT_TRUE(input.GetButton("Forward"));
+  EXPECT_TRUE(input.GetButton("Jump"));
+  EXPECT_TRUE(input.GetButton("Reload"));
+
+  SDL_Event removed{};
+  removed.type = SDL_CONTROLLERDEVICEREMOVED;
+  removed.cdevice.which = 3;
+  Send(removed);
+  Frame();
+  EXPECT_FALSE(input.GetButton("Jump")) << "the unplugged pad's buttons are up";
+  EXPECT_TRUE(input.GetButton("Reload")) << "the other pad is untouched";
+
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  Send(focus);
+  Frame();
+  EXPECT_FALSE(input.GetButton("Forward"));
+  EXPECT_FALSE(input.GetButton("Reload"));
+}
+
+TEST_F(DeviceFixture, TheMouseIsCapturedInALevelWhileTimeRunsAndFreeElsewhere) {
+  scenes.scenes["Menu"] = [](World&) {};
+  scenes.scenes["City"] = [](World&) {};
+  world.LoadSceneNow("Menu");
+  Frame();
+  EXPECT_FALSE(devices.mouseCaptured()) << "menus leave the mouse free";
+  world.LoadSceneNow("City");
+  Frame();
+  EXPECT_TRUE(devices.mouseCaptured()) << "a level catches it";
+  world.time.timeScale = 0;  // the pause panel or the results screen
+  Frame();
+  EXPECT_FALSE(devices.mouseCaptured());
+  world.time.timeScale = 1;
+  SetTouchControlsForced(true);
+  Frame();
+  EXPECT_FALSE(devices.mouseCaptured()) << "the mouse is a finger on the touch kit";
+  SetTouchControlsForced(false);
+  devices.ForceMouseCapture(false);
+  Frame();
+  EXPECT_FALSE(devices.mouseCaptured()) << "the window's own say wins";
+  devices.ForceMouseCapture(std::nullopt);
+  Frame();
+  EXPECT_TRUE(devices.mouseCaptured());
+}
+
+}  // namespace
+}  // namespace hw

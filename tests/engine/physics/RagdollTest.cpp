@@ -1,0 +1,91 @@
+#include "PhysicsFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace hw::test {
+namespace {
+
+// A three-bone chain standing on the floor: hips, spine above, head on top, each a
+// capsule or sphere with its own body, joined to its parent bone.
+struct Ragdoll : PhysicsFixture {
+  GameObject& root = Object("zombie", {0, 0, 0});
+  GameObject& hips = Bone("hips", root, {0, 1.0f, 0}, nullptr);
+  GameObject& spine = Bone("spine", hips, {0, 1.6f, 0}, hips.GetComponent<Rigidbody>());
+  GameObject& head = Bone("head", spine, {0, 2.1f, 0}, spine.GetComponent<Rigidbody>());
+
+  Ragdoll() {
+    Floor();
+    SetRagdollLimp(root, false);
+  }
+
+  GameObject& Bone(const std::string& name, GameObject& parent, Vec3 at, Rigidbody* connected) {
+    GameObject& bone = Object(name, at, 0, &parent);
+    auto& capsule = bone.AddComponent<CapsuleCollider>();
+    capsule.radius = 0.15f;
+    capsule.height = 0.5f;
+    auto& body = bone.AddComponent<Rigidbody>();
+    body.mass = 10;
+    if (connected) {
+      auto& joint = bone.AddComponent<CharacterJoint>();
+      joint.connectedBody = connected;
+      joint.anchor = {0, -0.3f, 0};
+      joint.swing1Limit = 30;
+      joint.swing2Limit = 30;
+    }
+    return bone;
+  }
+  float Gap(GameObject& a, GameObject& b) { return glm::length(a.transform.position() - b.transform.position()); }
+};
+
+TEST(BulletRagdolls, AnimatedBonesAreKinematicAndFollowTheirTransforms) {
+  Ragdoll f;
+  f.Steps(30);
+  EXPECT_NEAR(f.head.transform.position().y, 2.1f, 1e-4f);
+  EXPECT_EQ(RagdollBodies(f.root).size(), 3u);
+  // The animation moves the root: bones follow and stay kinematic.
+  f.root.transform.SetPosition({1, 0, 0});
+  f.Steps(5);
+  EXPECT_NEAR(f.head.transform.position().x, 1, 1e-4f);
+  EXPECT_NEAR(f.head.transform.position().y, 2.1f, 1e-4f);
+}
+
+TEST(BulletRagdolls, ALimpRagdollFallsHeldByItsJointsAndComesToRest) {
+  Ragdoll f;
+  f.Steps(5);
+  EXPECT_EQ(f.physics.jointCount(), 2u);
+  const float hipsToSpine = f.Gap(f.hips, f.spine);
+  const float spineToHead = f.Gap(f.spine, f.head);
+  SetRagdollLimp(f.root, true);
+  // A nudge so it topples rather than balancing on its end.
+  f.head.GetComponent<Rigidbody>()->AddForce({20, 0, 0}, ForceMode::Impulse);
+  f.Steps(400);
+  // Lying down: the head came down near the floor.
+  EXPECT_LT(f.head.transform.position().y, 0.6f);
+  EXPECT_GT(f.head.transform.position().y, 0.0f);
+  // Joints held: the bones stayed about as far apart as they were.
+  EXPECT_NEAR(f.Gap(f.hips, f.spine), hipsToSpine, 0.1f);
+  EXPECT_NEAR(f.Gap(f.spine, f.head), spineToHead, 0.1f);
+  // At rest.
+  for (Rigidbody* body : RagdollBodies(f.root)) {
+    EXPECT_LT(glm::length(body->velocity()), 0.05f) << body->gameObject().name();
+  }
+}
+
+TEST(BulletRagdolls, LosingTheConnectedBodyFreesTheJointAndTheRestFallsOn) {
+  Ragdoll f;
+  SetRagdollLimp(f.root, true);
+  f.Steps(5);
+  // The head hangs from the spine. It is moved out from under the spine, then the spine goes.
+  GameObject& head = f.head;
+  head.SetParent(&f.root);
+  f.world.Destroy(f.spine);
+  f.Steps(200);
+  EXPECT_EQ(f.physics.jointCount(), 0u);
+  // Nothing holds the head up any more: it drops (onto the hips or the floor) and the
+  // floor still holds it.
+  EXPECT_LT(head.transform.position().y, 0.9f);
+  EXPECT_GT(head.transform.position().y, 0.1f);
+}
+
+}  // namespace
+}  // namespace hw::test

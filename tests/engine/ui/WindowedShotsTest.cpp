@@ -1,0 +1,166 @@
+// Checks the pictures of the windowed click-throughs (tests/windowed/): each scene's
+// picture differs from the others, its buttons stand out from the background and its
+// texts are drawn where the layout written beside the picture puts them. The ctest cases
+// windowed/... run the game under Xvfb and then these tests with HELLWAVE_WINDOWED_SHOTS
+// naming the pictures' folder (and HELLWAVE_WINDOWED_CONTENT the content); without them
+// they are skipped.
+#include "engine/render/Renderers.h"
+#include "engine/scene/ContentLibrary.h"
+#include "engine/ui/TextLayout.h"
+#include "engine/ui/UILayout.h"
+#include "platform/Render.h"
+#include "platform/Screen.h"
+#include "platform/UI.h"
+#include "platform/World.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace hw {
+namespace {
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgba;  // rows from the top
+
+  // A pixel by screen coordinates (from the lower-left corner), 0 to 1 per channel.
+  Vec3 At(int x, int y) const {
+    x = std::clamp(x, 0, width - 1);
+    y = std::clamp(height - 1 - y, 0, height - 1);
+    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+    return Vec3(rgba[i], rgba[i + 1], rgba[i + 2]) / 255.0f;
+  }
+  Vec3 Mean(const Rect& r) const {
+    Vec3 sum(0);
+    int n = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y) {
+      for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x, ++n) sum += At(x, y);
+    }
+    return n ? sum / static_cast<float>(n) : Vec3(0);
+  }
+  int CountNear(const Rect& r, Vec3 color, float within) const {
+    int n = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y) {
+      for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) n += glm::distance(At(x, y), color) < within;
+    }
+    return n;
+  }
+};
+
+Rect Inset(const Rect& r, float by) { return {r.x + by, r.y + by, r.width - 2 * by, r.height - 2 * by}; }
+
+Rect RectOf(const nlohmann::json& j) { return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()}; }
+
+TEST(WindowedFrontEnd, EachPictureShowsItsSceneWithVisibleButtonsAndTexts) {
+  const char* shots = std::getenv("HELLWAVE_WINDOWED_SHOTS");
+  if (!shots) GTEST_SKIP() << "run by the ctest cases windowed/*front_end*";
+  std::vector<Picture> pictures;
+  for (const char* scene : {"Main", "Menu", "Levels"}) {
+    SCOPED_TRACE(scene);
+    Picture pic;
+    const std::filesystem::path png = std::filesystem::path(shots) / (std::string(scene) + ".png");
+    ASSERT_TRUE(render::ReadPng(png, pic.width, pic.height, pic.rgba));
+    // What the user interface laid out when the picture was taken, written beside it.
+    std::ifstream in(std::filesystem::path(png).replace_extension(".ui.json"));
+    const nlohmann::json layout = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(layout.is_discarded());
+    const nlohmann::json& items = layout["items"];
+
+    // The background is what shows where no element lies: the corner pixel.
+    const Vec3 background = pic.At(1, 1);
+    // Whether something mostly opaque is drawn later over `point` (a lock over a button).
+    auto covered = [&](size_t index, Vec2 point) {
+      for (size_t later = index + 1; later < items.size(); ++later) {
+        const nlohmann::json& over = items[later];
+        if (over["kind"] == "rectangle" && over["color"][3].get<float>() >= 0.5f && RectOf(over["drawn"]).Contains(point)) {
+          return true;
+        }
+      }
+      return false;
+    };
+    int buttons = 0, texts = 0;
+    for (size_t index = 0; index < items.size(); ++index) {
+      const nlohmann::json& item = items[index];
+      const std::string path = item["object"].get<std::string>();
+      const Rect rect = RectOf(item["rect"]);
+      if (item["kind"] == "rectangle" && item["button"].get<bool>() && rect.width > 12 && rect.height > 12 &&
+          !covered(index, rect.center())) {
+        ++buttons;
+        EXPECT_GT(glm::distance(pic.Mean(Inset(rect, 4)), background), 0.08f) << path << " does not stand out";
+      }
+      if (item["kind"] == "label") {
+        const Rect box = RectOf(item["box"]);
+        if (box.width <= 0 || covered(index, box.center())) continue;
+        ++texts;
+        // Solid glyph strokes in the text's own colour, inside the box the layout gives.
+        const Vec3 color(item["color"][0].get<float>(), item["color"][1].get<float>(), item["color"][2].get<float>());
+        EXPECT_GT(pic.CountNear(box, color, 0.2f), static_cast<int>(box.width * box.height * 0.03f))
+            << "text " << item["text"] << " of " << path << " is not drawn";
+      }
+    }
+    EXPECT_GE(buttons, 1);
+    EXPECT_GE(texts, 1);
+    pictures.push_back(std::move(pic));
+  }
+  // Three different scenes, three different pictures.
+  for (size_t a = 0; a < pictures.size(); ++a) {
+    for (size_t b = a + 1; b < pictures.size(); ++b) EXPECT_NE(pictures[a].rgba, pictures[b].rgba);
+  }
+}
+
+// The lit 3D scene of tests/fixtures/render, drawn with and without its red point light.
+// Its monitor camera draws into a render texture that a box's material shows; a user
+// interface image shows a picture file.
+TEST(WindowedRender, MeshesTextsAndLightsShowWhereTheCameraProjectsThem) {
+  const char* shots = std::getenv("HELLWAVE_WINDOWED_SHOTS");
+  const char* content = std::getenv("HELLWAVE_WINDOWED_CONTENT");
+  if (!shots || !content) GTEST_SKIP() << "run by the ctest case windowed/render_scene";
+  Picture lit, unlit;
+  ASSERT_TRUE(render::ReadPng(std::filesystem::path(shots) / "High.png", lit.width, lit.height, lit.rgba));
+  ASSERT_TRUE(render::ReadPng(std::filesystem::path(shots) / "NoRedLight.png", unlit.width, unlit.height, unlit.rgba));
+  Screen::SetSize(lit.width, lit.height);
+  ContentLibrary library(content);
+  World world(World::Services{nullptr, &library, nullptr, {}});
+  world.LoadSceneNow("Main");
+  const Camera* camera = MainCamera(world);
+  ASSERT_NE(camera, nullptr);
+  auto pixelOf = [&](Vec3 p) {
+    const Vec3 s = camera->WorldToScreenPoint(p);
+    return Vec2(s.x, s.y);
+  };
+  const Vec3 background = lit.At(1, 1);
+  for (int i = 0; i < 8; ++i) {
+    const GameObject* thing = world.Find("Thing" + std::to_string(i));
+    ASSERT_NE(thing, nullptr);
+    const Vec2 at = pixelOf(thing->transform.position());
+    EXPECT_GT(glm::distance(lit.Mean({at.x - 3, at.y - 3, 6, 6}), background), 0.1f) << thing->name() << " is not drawn";
+  }
+  // The 3D text in its own colour around where its object projects.
+  const Vec2 sign = pixelOf(world.Find("Sign")->transform.position());
+  EXPECT_GT(lit.CountNear({sign.x - 150, sign.y - 40, 300, 80}, {1, 0.8f, 0.2f}, 0.2f), 200);
+  // The red point light reddens the ground beneath it, and only while it shines.
+  const Vec2 ground = pixelOf(world.Find("Red")->transform.position() * Vec3(1, 0, 1) + Vec3(1.5f, 0, 0));
+  const Vec3 warm = lit.Mean({ground.x - 4, ground.y - 4, 8, 8});
+  const Vec3 plain = unlit.Mean({ground.x - 4, ground.y - 4, 8, 8});
+  EXPECT_GT(warm.x - warm.z, 0.15f);
+  EXPECT_GT((warm.x - warm.z) - (plain.x - plain.z), 0.15f);
+  // The TV shows what the monitor camera draws into its render texture (its green clear colour).
+  const Vec2 tv = pixelOf(world.Find("TV")->transform.position());
+  EXPECT_GT(lit.CountNear({tv.x - 80, tv.y - 45, 160, 90}, {0, 0.3f, 0.1f}, 0.08f), 300);
+  // The picture of the badge stands the right way up: its white mark top-left, red above blue.
+  const std::optional<Rect> badge = ui::ScreenRectOf(*world.Find("Badge"));
+  ASSERT_TRUE(badge);
+  const float cell = badge->width / 8;  // the mark is an eighth of the picture
+  EXPECT_GT(lit.Mean({badge->x + 2, badge->max().y - cell + 2, cell - 4, cell - 4}).z, 0.9f);
+  EXPECT_GT(lit.Mean({badge->max().x - cell, badge->max().y - cell, cell - 2, cell - 2}).x, 0.7f);
+  EXPECT_GT(lit.Mean({badge->x + cell, badge->y + 2, cell, cell}).z, 0.7f);
+  // The screen text in the upper-left corner.
+  EXPECT_GT(lit.CountNear({20, 660, 180, 40}, {1, 1, 1}, 0.2f), 30);
+  Screen::SetSize(1280, 720);
+}
+
+}  // namespace
+}  // namespace hw

@@ -1,0 +1,26 @@
+# Runs the game in a real window under Xvfb with an automation script that clicks with
+# real mouse events and writes screenshots, then checks the screenshots
+# (the CHECK test of hellwave_tests, e.g. WindowedFrontEnd).
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+# Mesa's software renderer; its driver keeps allocations to the end, which the leak
+# checker would report as ours.
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0
+          XDG_CONFIG_HOME=${WORK}/config XDG_DATA_HOME=${WORK}/data
+          ${XVFB_RUN} -a -s "-screen 0 1280x720x24"
+          ${EXE} --store :memory: --content ${CONTENT} --width 1280 --height 720 --script ${SCRIPT}
+  WORKING_DIRECTORY ${WORK}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message("${out}${err}")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${SCRIPT}: the windowed game exited ${rc}")
+endif()
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env HELLWAVE_WINDOWED_SHOTS=${WORK}/shots HELLWAVE_WINDOWED_CONTENT=${CONTENT}
+          ${TESTS} --gtest_filter=${CHECK}.*
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message("${out}${err}")
+if(NOT rc EQUAL 0 OR NOT out MATCHES "PASSED" OR out MATCHES "SKIPPED")
+  message(FATAL_ERROR "${SCRIPT}: the screenshots do not show what was expected")
+endif()
