@@ -87,7 +87,8 @@ void RunFrames(benchmark::State& state, World& world, render::GlRenderer& render
     mainCpu += ThreadCpuSeconds() - before;
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["main_ms"] = mainCpu * 1000 / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["main_ms"] =
+      mainCpu * 1000 / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
   state.counters["draws"] = renderer.lastFrameStats().drawCalls;
   state.counters["pixels"] = renderer.lastFrameStats().renderWidth * renderer.lastFrameStats().renderHeight;
 }
@@ -122,11 +123,17 @@ void BM_Render50LitMeshes(benchmark::State& state) {
   world.AddSystem(renderer);
   Build50LitMeshes(world);
   RunFrames(state, world, renderer);
-  state.counters["lights_per_mesh"] = static_cast<double>(renderer.lastFrameStats().lightsUsed) /
-                                      std::max(1, renderer.lastFrameStats().meshesDrawn);
+  state.counters["lights_per_mesh"] =
+      static_cast<double>(renderer.lastFrameStats().lightsUsed) / std::max(1, renderer.lastFrameStats().meshesDrawn);
   QualitySettings::SetQualityLevel(before);
 }
-BENCHMARK(BM_Render50LitMeshes)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_Render50LitMeshes)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace hw

@@ -4,6 +4,7 @@
 #include "platform/Physics.h"
 #include "platform/Time.h"
 #include "platform/World.h"
+#include "player/CameraControl.h"
 #include "player/FieldAccess.h"
 #include "player/FPSPlayer.h"
 #include "player/InputControl.h"
@@ -149,6 +150,7 @@ void FPSRigidBodyWalker::Start() {
   if (!InputComponent) InputComponent = gameObject().GetComponentInParent<InputControl>(true);
   if (!InputComponent) InputComponent = w.FindComponent<InputControl>(true);
   if (!MouseLookComponent) MouseLookComponent = w.FindComponent<SmoothMouseLook>(true);
+  cameraControl_ = w.FindComponent<CameraControl>(true);
 
   moveSpeedMult = 1;
   for (float* p : {&backwardSpeedPercentage, &strafeSpeedPercentage, &crouchSpeedPercentage, &proneSpeedPercentage,
@@ -218,7 +220,8 @@ void FPSRigidBodyWalker::SetCrouched(bool value) {
 // ---- every frame ---------------------------------------------------------------------------
 
 void FPSRigidBodyWalker::Update() {
-  if (MouseLookComponent) {
+  // While the third-person camera circles the player, the body keeps its facing.
+  if (MouseLookComponent && !(cameraControl_ && cameraControl_->rotating)) {
     // The body faces where the camera looks, turning about the up axis only.
     const float yaw = QuatToEuler(MouseLookComponent->transform().rotation()).y;
     transform().SetRotation(EulerToQuat({0, yaw, 0}));

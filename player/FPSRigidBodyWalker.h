@@ -21,6 +21,7 @@ namespace hw {
 class FPSPlayer;
 class InputControl;
 class SmoothMouseLook;
+class CameraControl;
 class Collider;
 
 /// What the walker needs of its capsule and the physics scene. All positions in world
@@ -207,6 +208,7 @@ class FPSRigidBodyWalker : public Component {
   bool Restarting() const;
 
   std::unique_ptr<WalkerBody> body_;
+  CameraControl* cameraControl_ = nullptr;
   bool wasGrounded_ = true;
   bool airborneStepSeen_ = false;
   bool crouchHeldLast_ = false, proneHeldLast_ = false, sprintHeldLast_ = false;

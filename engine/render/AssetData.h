@@ -50,14 +50,12 @@ struct Texture::Data {
   ~Data();
 };
 
-
 struct Material::Data {
   using Param = std::variant<float, Color, Texture>;
   AssetRef asset;
   std::string shader;
   std::map<std::string, Param, std::less<>> params;
 };
-
 
 namespace render {
 

@@ -82,7 +82,9 @@ class Program {
   void Set(const std::string& name, Vec2 v) const { glUniform2fv(Uniform(name), 1, glm::value_ptr(v)); }
   void Set(const std::string& name, Vec3 v) const { glUniform3fv(Uniform(name), 1, glm::value_ptr(v)); }
   void Set(const std::string& name, Vec4 v) const { glUniform4fv(Uniform(name), 1, glm::value_ptr(v)); }
-  void Set(const std::string& name, const Mat4& m) const { glUniformMatrix4fv(Uniform(name), 1, GL_FALSE, glm::value_ptr(m)); }
+  void Set(const std::string& name, const Mat4& m) const {
+    glUniformMatrix4fv(Uniform(name), 1, GL_FALSE, glm::value_ptr(m));
+  }
 
  private:
   static GLuint Compile(GLenum kind, const char* source, const std::string& label) {
@@ -382,11 +384,14 @@ struct GlRenderer::Impl {
     glBindVertexArray(quadVao);
     glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                          reinterpret_cast<void*>(offsetof(QuadVertex, position)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, uv)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                          reinterpret_cast<void*>(offsetof(QuadVertex, uv)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, color)));
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                          reinterpret_cast<void*>(offsetof(QuadVertex, color)));
     glBindVertexArray(0);
     const unsigned char white[4] = {255, 255, 255, 255};
     glGenTextures(1, &whiteTexture);
@@ -450,7 +455,8 @@ struct GlRenderer::Impl {
       glGenTextures(1, &font.glTexture);
       glBindTexture(GL_TEXTURE_2D, font.glTexture);
       glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.atlasWidth, font.atlasHeight, 0, GL_RED, GL_UNSIGNED_BYTE, font.atlas.data());
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.atlasWidth, font.atlasHeight, 0, GL_RED, GL_UNSIGNED_BYTE,
+                   font.atlas.data());
       glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -489,7 +495,8 @@ struct GlRenderer::Impl {
     glBindVertexArray(m.vertexArray);
     glGenBuffers(1, &m.vertexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, m.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(V)), vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(V)), vertices.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, p)));
     glEnableVertexAttribArray(1);
@@ -535,8 +542,8 @@ struct GlRenderer::Impl {
     glBindTexture(GL_TEXTURE_2D, texture);
     glBindVertexArray(quadVao);
     glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadVertices.size() * sizeof(QuadVertex)), quadVertices.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadVertices.size() * sizeof(QuadVertex)),
+                 quadVertices.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quadVertices.size()));
     ++stats.drawCalls;
     quadVertices.clear();
@@ -614,11 +621,21 @@ void GlRenderer::Draw(World& world) {
   Impl& im = *impl_;
   DrainReleasedGpuObjects([](GpuKind kind, unsigned name) {
     switch (kind) {
-      case GpuKind::Texture: glDeleteTextures(1, &name); break;
-      case GpuKind::Buffer: glDeleteBuffers(1, &name); break;
-      case GpuKind::VertexArray: glDeleteVertexArrays(1, &name); break;
-      case GpuKind::Framebuffer: glDeleteFramebuffers(1, &name); break;
-      case GpuKind::Renderbuffer: glDeleteRenderbuffers(1, &name); break;
+      case GpuKind::Texture:
+        glDeleteTextures(1, &name);
+        break;
+      case GpuKind::Buffer:
+        glDeleteBuffers(1, &name);
+        break;
+      case GpuKind::VertexArray:
+        glDeleteVertexArrays(1, &name);
+        break;
+      case GpuKind::Framebuffer:
+        glDeleteFramebuffers(1, &name);
+        break;
+      case GpuKind::Renderbuffer:
+        glDeleteRenderbuffers(1, &name);
+        break;
     }
   });
   im.FreeDeadMeshes();
@@ -653,7 +670,8 @@ void GlRenderer::Draw(World& world) {
     } else {
       glBindFramebuffer(GL_FRAMEBUFFER, im.scene.framebuffer);
       const Rect v = camera->viewport;
-      glViewport(static_cast<GLint>(v.x * static_cast<float>(sceneW)), static_cast<GLint>(v.y * static_cast<float>(sceneH)),
+      glViewport(static_cast<GLint>(v.x * static_cast<float>(sceneW)),
+                 static_cast<GLint>(v.y * static_cast<float>(sceneH)),
                  std::max(1, static_cast<GLsizei>(v.width * static_cast<float>(sceneW))),
                  std::max(1, static_cast<GLsizei>(v.height * static_cast<float>(sceneH))));
     }
@@ -667,11 +685,15 @@ void GlRenderer::Draw(World& world) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         break;
       case CameraClearFlags::SolidColor:
-        glClearColor(camera->backgroundColor.x, camera->backgroundColor.y, camera->backgroundColor.z, camera->backgroundColor.w);
+        glClearColor(camera->backgroundColor.x, camera->backgroundColor.y, camera->backgroundColor.z,
+                     camera->backgroundColor.w);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         break;
-      case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
-      case CameraClearFlags::Nothing: break;
+      case CameraClearFlags::Depth:
+        glClear(GL_DEPTH_BUFFER_BIT);
+        break;
+      case CameraClearFlags::Nothing:
+        break;
     }
     glDisable(GL_SCISSOR_TEST);
 
@@ -707,7 +729,8 @@ void GlRenderer::Draw(World& world) {
 
       const Material material = renderer->material();
       const std::string& shader = material ? material.shaderName() : std::string("Standard");
-      Color color = material ? (material.HasParameter("_Color") ? material.color() : Color(1)) : Color(0.8f, 0.8f, 0.8f, 1);
+      Color color =
+          material ? (material.HasParameter("_Color") ? material.color() : Color(1)) : Color(0.8f, 0.8f, 0.8f, 1);
       bool lit = shader != "Unlit";
       if (shader != "Standard" && shader != "Unlit") {
         if (im.missingShaderLogged.find("|" + shader + "|") == std::string::npos) {
@@ -753,11 +776,13 @@ void GlRenderer::Draw(World& world) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     for (TextMesh* t : world.FindComponents<TextMesh>()) {
-      if (!t->isActiveAndEnabled() || t->text.empty() || !camera->cullingMask.Contains(t->gameObject().layer())) continue;
+      if (!t->isActiveAndEnabled() || t->text.empty() || !camera->cullingMask.Contains(t->gameObject().layer()))
+        continue;
       const text::BakedFont* font = text::Bake(t->font, t->fontSize);
       if (!font || font->lineHeight <= 0) continue;
       const float unitsPerPixel = std::max(t->characterSize, 1e-4f) / font->lineHeight;
-      const Mat4 toWorld = t->transform().localToWorldMatrix() * glm::scale(Mat4(1), Vec3(-unitsPerPixel, unitsPerPixel, 1));
+      const Mat4 toWorld =
+          t->transform().localToWorldMatrix() * glm::scale(Mat4(1), Vec3(-unitsPerPixel, unitsPerPixel, 1));
       im.DrawText(t->text, t->font, t->fontSize, Vec2(0), t->anchor, t->alignment, t->lineSpacing, t->color,
                   viewProjection * toWorld, stats_);
     }
@@ -868,7 +893,8 @@ void GlRenderer::Draw(World& world) {
       im.AddQuad(view.area, Vec2(0), Vec2(1), face);
       if (view.kind == TouchControlView::Kind::Stick) {
         const float knob = std::max(12.0f, view.rangePixels * 0.4f);
-        im.AddQuad({view.knob.x - knob, view.knob.y - knob, knob * 2, knob * 2}, Vec2(0), Vec2(1), Color(1, 1, 1, 0.45f));
+        im.AddQuad({view.knob.x - knob, view.knob.y - knob, knob * 2, knob * 2}, Vec2(0), Vec2(1),
+                   Color(1, 1, 1, 0.45f));
       }
     }
     im.FlushQuads(pixels, 0, im.whiteTexture, stats_);

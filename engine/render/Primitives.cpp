@@ -60,7 +60,8 @@ Mesh MakeRound(std::string name, float radius, float halfGap, int slices, int st
       const Vec3 n(ring * std::sin(theta), y, ring * std::cos(theta));
       // The angle turns from +z toward +x, leftward for a viewer outside, so u runs against it.
       b.Add(n * radius + Vec3(0, offset, 0), n,
-            {1 - static_cast<float>(j) / static_cast<float>(slices), 1 - static_cast<float>(i) / static_cast<float>(stacks)});
+            {1 - static_cast<float>(j) / static_cast<float>(slices),
+             1 - static_cast<float>(i) / static_cast<float>(stacks)});
     }
   }
   const auto row = static_cast<uint32_t>(slices + 1);
@@ -176,7 +177,8 @@ Mesh ParseMeshText(std::string_view text, const std::string& label, std::string&
       std::string_view name = rest;
       while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
       primitive = std::string(name);
-      if (!BuiltinMesh(primitive)) return bad(fmt::format("unknown primitive \"{}\" (Box, Sphere, Capsule, Cylinder, Plane)", primitive));
+      if (!BuiltinMesh(primitive))
+        return bad(fmt::format("unknown primitive \"{}\" (Box, Sphere, Capsule, Cylinder, Plane)", primitive));
     } else if (key == "v") {
       if (!ParseFloats(rest, f, 3)) return bad("\"v\" wants three numbers");
       vertices.emplace_back(f[0], f[1], f[2]);

@@ -76,7 +76,6 @@ Texture::Data::~Data() {
   render::ReleaseGpuObject(render::GpuKind::Renderbuffer, glDepth);
 }
 
-
 namespace {
 const AssetRef kNoAsset;
 const std::string kNoName;
@@ -198,11 +197,10 @@ Material Material::Load(const AssetRef& ref) {
         data->params[name] = value.get<float>();
       } else if (value.is_string()) {
         data->params[name] = Texture::Load(AssetRef{value.get<std::string>()});
-      } else if (value.is_array() && value.size() == 4 && std::all_of(value.begin(), value.end(), [](const auto& v) {
-                   return v.is_number();
-                 })) {
-        data->params[name] = Color(value[0].get<float>(), value[1].get<float>(), value[2].get<float>(),
-                                   value[3].get<float>());
+      } else if (value.is_array() && value.size() == 4 &&
+                 std::all_of(value.begin(), value.end(), [](const auto& v) { return v.is_number(); })) {
+        data->params[name] =
+            Color(value[0].get<float>(), value[1].get<float>(), value[2].get<float>(), value[3].get<float>());
       } else {
         log::Error("material \"{}\": parameter \"{}\" must be a number, a texture path or [r, g, b, a]", ref.path,
                    name);

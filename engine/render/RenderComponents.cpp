@@ -21,8 +21,11 @@ namespace hw {
 namespace {
 const std::set<std::string, std::less<>>& KnownShaders() {
   static const std::set<std::string, std::less<>> names = {
-      "Standard", "Unlit", "Standard/Bloom", "Standard/NoiseAndScratches", "Custom/VHSeffect",
-      "Custom/NightVision", "Custom/Grayscale", "Custom/Vignette", "Custom/Invert",
+      "Standard",         "Unlit",
+      "Standard/Bloom",   "Standard/NoiseAndScratches",
+      "Custom/VHSeffect", "Custom/NightVision",
+      "Custom/Grayscale", "Custom/Vignette",
+      "Custom/Invert",
   };
   return names;
 }
@@ -50,18 +53,25 @@ void QualitySettings::SetQualityLevel(int level, bool /*applyExpensiveChanges*/)
 
 std::string_view QualitySettings::LevelName(int level) {
   switch (level) {
-    case 0: return "Low";
-    case 1: return "Medium";
-    case 2: return "High";
-    default: return {};
+    case 0:
+      return "Low";
+    case 1:
+      return "Medium";
+    case 2:
+      return "High";
+    default:
+      return {};
   }
 }
 
 render::QualityCosts render::CostsOf(int level) {
   switch (level) {
-    case 0: return {0.5f, 1, false, false};
-    case 1: return {0.75f, 4, true, false};
-    default: return {1.0f, 8, true, true};
+    case 0:
+      return {0.5f, 1, false, false};
+    case 1:
+      return {0.75f, 4, true, false};
+    default:
+      return {1.0f, 8, true, true};
   }
 }
 
@@ -79,7 +89,8 @@ void render::ApplySceneRenderSettings(World& world, const nlohmann::json* sceneS
     auto color = [&](const char* key, Color& out) {
       if (!r.contains(key)) return;
       const auto& v = r[key];
-      if (v.is_array() && v.size() == 4 && std::all_of(v.begin(), v.end(), [](const auto& e) { return e.is_number(); })) {
+      if (v.is_array() && v.size() == 4 &&
+          std::all_of(v.begin(), v.end(), [](const auto& e) { return e.is_number(); })) {
         out = Color(v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>());
       } else {
         log::Error("scene \"{}\": settings.render.{} must be [r, g, b, a]", sceneName, key);
@@ -155,11 +166,13 @@ void Light::Describe(ComponentType<Light>& type) {
 
 int Camera::pixelWidth() const {
   if (targetTexture) return targetTexture.width();
-  return std::max(1, static_cast<int>(std::lround(static_cast<float>(Screen::width()) * std::clamp(viewport.width, 0.0f, 1.0f))));
+  return std::max(
+      1, static_cast<int>(std::lround(static_cast<float>(Screen::width()) * std::clamp(viewport.width, 0.0f, 1.0f))));
 }
 int Camera::pixelHeight() const {
   if (targetTexture) return targetTexture.height();
-  return std::max(1, static_cast<int>(std::lround(static_cast<float>(Screen::height()) * std::clamp(viewport.height, 0.0f, 1.0f))));
+  return std::max(
+      1, static_cast<int>(std::lround(static_cast<float>(Screen::height()) * std::clamp(viewport.height, 0.0f, 1.0f))));
 }
 float Camera::aspect() const { return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight()); }
 
@@ -167,7 +180,8 @@ namespace {
 // Lower-left corner of the camera's picture on its target. [Units: pixels]
 Vec2 PictureOrigin(const Camera& camera) {
   if (camera.targetTexture) return Vec2(0);
-  return {static_cast<float>(Screen::width()) * camera.viewport.x, static_cast<float>(Screen::height()) * camera.viewport.y};
+  return {static_cast<float>(Screen::width()) * camera.viewport.x,
+          static_cast<float>(Screen::height()) * camera.viewport.y};
 }
 float SafeFov(const Camera& c) { return std::clamp(c.fieldOfView, 1.0f, 179.0f); }
 float SafeNear(const Camera& c) { return c.nearClipPlane > 0 ? c.nearClipPlane : 0.01f; }
@@ -284,7 +298,8 @@ std::vector<Camera*> render::CamerasInOrder(World& world) {
   for (Camera* camera : world.FindComponents<Camera>()) {
     if (camera->isActiveAndEnabled()) cameras.push_back(camera);
   }
-  std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  std::stable_sort(cameras.begin(), cameras.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   return cameras;
 }
 

@@ -13,7 +13,6 @@
 
 namespace hw {
 
-
 namespace render {
 
 /// Headless: lays out nothing, draws nothing.

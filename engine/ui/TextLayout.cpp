@@ -32,7 +32,8 @@ std::shared_ptr<const Font::Data> ReadFont(const std::filesystem::path& file, As
   auto data = std::make_shared<Font::Data>();
   data->asset = std::move(asset);
   data->ttf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (data->ttf.empty() || !stbtt_InitFont(&data->info, data->ttf.data(), stbtt_GetFontOffsetForIndex(data->ttf.data(), 0))) {
+  if (data->ttf.empty() ||
+      !stbtt_InitFont(&data->info, data->ttf.data(), stbtt_GetFontOffsetForIndex(data->ttf.data(), 0))) {
     log::Error("font \"{}\": not a TrueType font", file.string());
     return nullptr;
   }
@@ -104,8 +105,13 @@ const BakedFont* Bake(const Font& requested, int pixelSize) {
   baked->lineHeight = static_cast<float>(ascent - descent + gap) * scale;
   for (int i = 0; i < 224; ++i) {
     const stbtt_bakedchar& c = chars[i];
-    baked->glyphs[i] = {static_cast<float>(c.x0), static_cast<float>(c.y0), static_cast<float>(c.x1),
-                        static_cast<float>(c.y1), c.xoff, c.yoff, c.xadvance};
+    baked->glyphs[i] = {static_cast<float>(c.x0),
+                        static_cast<float>(c.y0),
+                        static_cast<float>(c.x1),
+                        static_cast<float>(c.y1),
+                        c.xoff,
+                        c.yoff,
+                        c.xadvance};
   }
   const BakedFont* out = baked.get();
   data.baked.emplace(pixelSize, std::move(baked));
@@ -115,7 +121,8 @@ const BakedFont* Bake(const Font& requested, int pixelSize) {
 Vec2 AnchorPoint(const Rect& rect, TextAnchor anchor) {
   const int a = static_cast<int>(anchor);
   const int column = std::clamp(a, 0, 8) % 3, row = std::clamp(a, 0, 8) / 3;  // row 0 is the top
-  return {rect.x + rect.width * 0.5f * static_cast<float>(column), rect.y + rect.height * (1.0f - 0.5f * static_cast<float>(row))};
+  return {rect.x + rect.width * 0.5f * static_cast<float>(column),
+          rect.y + rect.height * (1.0f - 0.5f * static_cast<float>(row))};
 }
 
 Block Layout(const Font& font, int pixelSize, std::string_view textUtf8, Vec2 at, TextAnchor anchor,

@@ -12,7 +12,6 @@
 
 namespace hw {
 
-
 namespace text {
 
 /// One size of one font, baked for the characters U+0020 to U+00FF.
@@ -25,7 +24,7 @@ struct BakedFont {
   /// [Units: pixels] above and below the baseline, and between lines.
   float ascent = 0, descent = 0, lineHeight = 0;
   struct Glyph {
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // atlas rectangle, pixels from the top left
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;   // atlas rectangle, pixels from the top left
     float xoff = 0, yoff = 0, advance = 0;  // yoff: top of the glyph below the baseline's top
   };
   Glyph glyphs[224];
@@ -43,7 +42,7 @@ const BakedFont* Bake(const Font& font, int pixelSize);
 
 /// A laid-out glyph: where it goes and where it sits in the atlas.
 struct Quad {
-  Rect screen;  // pixels, y up
+  Rect screen;        // pixels, y up
   Vec2 uvMin, uvMax;  // atlas fractions; uvMin is the top-left of the glyph
 };
 

@@ -44,8 +44,8 @@ Space ChildSpace(const GameObject& o, const Space& parent) {
   if (const Canvas* canvas = EnabledCanvas(o)) return CanvasSpace(canvas);
   const RectTransform* rt = o.GetComponent<RectTransform>();
   if (!rt) return parent;
-  const Rect r = RectTransform::Layout(parent.local, rt->anchorMin, rt->anchorMax, rt->pivot, rt->anchoredPosition,
-                                       rt->sizeDelta);
+  const Rect r =
+      RectTransform::Layout(parent.local, rt->anchorMin, rt->anchorMax, rt->pivot, rt->anchoredPosition, rt->sizeDelta);
   const Vec3 s3 = o.transform.localScale();
   const Vec2 s(s3.x, s3.y);
   const Vec2 pivotAt = r.min() + Vec2(r.width, r.height) * rt->pivot;
@@ -62,7 +62,6 @@ struct Group {
   int order = 0;
   std::vector<DrawItem> items;
 };
-
 
 void AddImage(const Image& image, const Rect& rect, Color tint, std::vector<DrawItem>& out) {
   DrawItem item;
@@ -170,7 +169,8 @@ void AddElements(const GameObject& o, const Space& space, std::vector<DrawItem>&
     item.rect = item.drawn = rect;
     item.color = label->color;
     item.text = label->text;
-    item.pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(label->fontSize) * std::abs(space.scale.y))));
+    item.pixelSize =
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(label->fontSize) * std::abs(space.scale.y))));
     out.push_back(std::move(item));
   }
 }
@@ -261,8 +261,9 @@ std::string DescribeDrawList(const std::vector<DrawItem>& items) {
     j["button"] = item.object && item.object->GetComponentInParent<Button>() != nullptr;
     if (item.kind == ItemKind::Label) {
       j["text"] = item.text;
-      const text::Block block = text::Layout(item.font, item.pixelSize, item.text, text::AnchorPoint(item.rect, item.anchor),
-                                             item.anchor, item.alignment, item.lineSpacing);
+      const text::Block block =
+          text::Layout(item.font, item.pixelSize, item.text, text::AnchorPoint(item.rect, item.anchor), item.anchor,
+                       item.alignment, item.lineSpacing);
       Vec2 lo(1e9f), hi(-1e9f);
       for (const text::Quad& q : block.quads) {
         lo = glm::min(lo, q.screen.min());

@@ -41,7 +41,9 @@ T* InParents(GameObject* o) {
   return nullptr;
 }
 
-bool Horizontal(ScrollbarDirection d) { return d == ScrollbarDirection::LeftToRight || d == ScrollbarDirection::RightToLeft; }
+bool Horizontal(ScrollbarDirection d) {
+  return d == ScrollbarDirection::LeftToRight || d == ScrollbarDirection::RightToLeft;
+}
 
 // Puts the scrollbar's handle (taken at `grip` of its length) under the pointer.
 void DragBar(Scrollbar& bar, Vec2 point, float grip) {
@@ -152,9 +154,15 @@ void PointerSystem::SampleInput(World& world) {
     // Rebuilt per event: a press may change what is shown (a panel opens).
     const std::vector<DrawItem> items = BuildDrawList(world);
     switch (e.type) {
-      case PointerEvent::Type::Down: Down(items, e); break;
-      case PointerEvent::Type::Move: Move(e); break;
-      case PointerEvent::Type::Up: Up(items, e); break;
+      case PointerEvent::Type::Down:
+        Down(items, e);
+        break;
+      case PointerEvent::Type::Move:
+        Move(e);
+        break;
+      case PointerEvent::Type::Up:
+        Up(items, e);
+        break;
     }
   }
 }

@@ -6,10 +6,10 @@
 
 #include <epoxy/gl.h>
 
+#include <fmt/format.h>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
-#include <fmt/format.h>
 
 namespace hw {
 
@@ -36,7 +36,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   std::unique_ptr<Window> w(new Window());
-  w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  w->window_ =
+      SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!w->window_) {
     error = fmt::format("cannot open a window: {}", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -82,7 +83,8 @@ Vec2 Window::ToPixels(int x, int y) const {
   SDL_GetWindowSize(window_, &ww, &wh);
   const float sx = ww > 0 ? static_cast<float>(drawableWidth()) / static_cast<float>(ww) : 1.0f;
   const float sy = wh > 0 ? static_cast<float>(drawableHeight()) / static_cast<float>(wh) : 1.0f;
-  return {(static_cast<float>(x) + 0.5f) * sx, static_cast<float>(drawableHeight()) - (static_cast<float>(y) + 0.5f) * sy};
+  return {(static_cast<float>(x) + 0.5f) * sx,
+          static_cast<float>(drawableHeight()) - (static_cast<float>(y) + 0.5f) * sy};
 }
 
 void Window::PushPointerEvent(const ui::PointerEvent& e) {
@@ -115,7 +117,9 @@ void Window::PushPointerEvent(const ui::PointerEvent& e) {
 void Window::HandleOwnEvent(const SDL_Event& e) {
   using ui::PointerEvent;
   switch (e.type) {
-    case SDL_QUIT: open_ = false; break;
+    case SDL_QUIT:
+      open_ = false;
+      break;
     case SDL_KEYDOWN:
       if (e.key.repeat) break;
       if (e.key.keysym.sym == SDLK_F11) SetFullscreen(!fullscreen_);
@@ -146,7 +150,8 @@ void Window::HandleOwnEvent(const SDL_Event& e) {
       ui::QueuePointerEvent({type, finger, at});
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -186,8 +191,8 @@ std::filesystem::path ScreenshotKeyFile() {
   if (home && *home && fs::is_directory(fs::path(home) / "Pictures", ec)) return fs::path(home) / "Pictures" / name;
   const char* data = std::getenv("XDG_DATA_HOME");
   fs::path base = data && *data && fs::path(data).is_absolute() ? fs::path(data)
-                  : home && *home                                ? fs::path(home) / ".local" / "share"
-                                                                 : fs::temp_directory_path(ec);
+                  : home && *home                               ? fs::path(home) / ".local" / "share"
+                                                                : fs::temp_directory_path(ec);
   return base / "hellwave" / "screenshots" / name;
 }
 

@@ -62,10 +62,11 @@ TEST(MeshText, ReadsVerticesAndTrianglesAndRefusesWhatDoesNotFit) {
     const char* text;
     const char* says;
   };
-  for (const Bad& b : {Bad{"v 0 0\n", "line 1"}, Bad{"v 0 0 0\nf 0 0 1\n", "line 2"},
-                       Bad{"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2.5\n", "line 4"}, Bad{"vt 0 0\n", "unknown line kind"},
-                       Bad{"primitive Teapot\n", "Teapot"}, Bad{"v 0 0 0\nn 0 0 1\nn 0 0 1\nv 1 1 1\nv 0 1 0\nf 0 1 2\n", "normals"},
-                       Bad{"", "no vertices"}, Bad{"v 1 nan 0\nv 0 0 0\nv 1 1 1\nf 0 1 2\n", "line 1"}}) {
+  for (const Bad& b :
+       {Bad{"v 0 0\n", "line 1"}, Bad{"v 0 0 0\nf 0 0 1\n", "line 2"},
+        Bad{"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2.5\n", "line 4"}, Bad{"vt 0 0\n", "unknown line kind"},
+        Bad{"primitive Teapot\n", "Teapot"}, Bad{"v 0 0 0\nn 0 0 1\nn 0 0 1\nv 1 1 1\nv 0 1 0\nf 0 1 2\n", "normals"},
+        Bad{"", "no vertices"}, Bad{"v 1 nan 0\nv 0 0 0\nv 1 1 1\nf 0 1 2\n", "line 1"}}) {
     SCOPED_TRACE(b.text);
     error.clear();
     EXPECT_FALSE(render::ParseMeshText(b.text, "bad.mesh", error));
@@ -169,15 +170,22 @@ TEST(TextLayout, PlacesTheAnchorPointAndBreaksLines) {
     right = std::max(right, q.screen.x + q.screen.width);
   }
   EXPECT_NEAR((left + right) / 2, 500, 3);
-  const text::Block two = text::Layout({}, 32, "Hello\nHello", {500, 300}, TextAnchor::LowerLeft, TextAlignment::Left, 1);
+  const text::Block two =
+      text::Layout({}, 32, "Hello\nHello", {500, 300}, TextAnchor::LowerLeft, TextAlignment::Left, 1);
   EXPECT_NEAR(two.size.x, one.size.x, 1e-3);
   EXPECT_NEAR(two.size.y - one.size.y, one.font->lineHeight, 1e-3);
   // The second line is below the first; lower-left: nothing is left of or below the point.
   EXPECT_LT(two.quads[5].screen.y, two.quads[0].screen.y);
   for (const text::Quad& q : two.quads) EXPECT_GE(q.screen.y, 300 - one.font->descent - 1);
   // Bigger sizes make bigger blocks; malformed UTF-8 still lays out.
-  EXPECT_GT(text::Layout({}, 64, "Hello", {0, 0}, TextAnchor::UpperLeft, TextAlignment::Left, 1).size.x, one.size.x * 1.8f);
-  EXPECT_EQ(text::Layout({}, 16, "a\xff" "b", {0, 0}, TextAnchor::UpperLeft, TextAlignment::Left, 1).quads.size(), 3u);
+  EXPECT_GT(text::Layout({}, 64, "Hello", {0, 0}, TextAnchor::UpperLeft, TextAlignment::Left, 1).size.x,
+            one.size.x * 1.8f);
+  EXPECT_EQ(text::Layout({}, 16,
+                         "a\xff"
+                         "b",
+                         {0, 0}, TextAnchor::UpperLeft, TextAlignment::Left, 1)
+                .quads.size(),
+            3u);
 }
 
 // Counts its per-picture calls and sets a parameter in them, as game effects do.

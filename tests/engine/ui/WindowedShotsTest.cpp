@@ -44,7 +44,8 @@ struct Picture {
   int CountNear(const Rect& r, Vec3 color, float within) const {
     int n = 0;
     for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y) {
-      for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) n += glm::distance(At(x, y), color) < within;
+      for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x)
+        n += glm::distance(At(x, y), color) < within;
     }
     return n;
   }
@@ -52,7 +53,9 @@ struct Picture {
 
 Rect Inset(const Rect& r, float by) { return {r.x + by, r.y + by, r.width - 2 * by, r.height - 2 * by}; }
 
-Rect RectOf(const nlohmann::json& j) { return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()}; }
+Rect RectOf(const nlohmann::json& j) {
+  return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
+}
 
 TEST(WindowedFrontEnd, EachPictureShowsItsSceneWithVisibleButtonsAndTexts) {
   const char* shots = std::getenv("HELLWAVE_WINDOWED_SHOTS");
@@ -75,7 +78,8 @@ TEST(WindowedFrontEnd, EachPictureShowsItsSceneWithVisibleButtonsAndTexts) {
     auto covered = [&](size_t index, Vec2 point) {
       for (size_t later = index + 1; later < items.size(); ++later) {
         const nlohmann::json& over = items[later];
-        if (over["kind"] == "rectangle" && over["color"][3].get<float>() >= 0.5f && RectOf(over["drawn"]).Contains(point)) {
+        if (over["kind"] == "rectangle" && over["color"][3].get<float>() >= 0.5f &&
+            RectOf(over["drawn"]).Contains(point)) {
           return true;
         }
       }
@@ -136,7 +140,8 @@ TEST(WindowedRender, MeshesTextsAndLightsShowWhereTheCameraProjectsThem) {
     const GameObject* thing = world.Find("Thing" + std::to_string(i));
     ASSERT_NE(thing, nullptr);
     const Vec2 at = pixelOf(thing->transform.position());
-    EXPECT_GT(glm::distance(lit.Mean({at.x - 3, at.y - 3, 6, 6}), background), 0.1f) << thing->name() << " is not drawn";
+    EXPECT_GT(glm::distance(lit.Mean({at.x - 3, at.y - 3, 6, 6}), background), 0.1f)
+        << thing->name() << " is not drawn";
   }
   // The 3D text in its own colour around where its object projects.
   const Vec2 sign = pixelOf(world.Find("Sign")->transform.position());
