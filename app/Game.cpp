@@ -1,5 +1,7 @@
 #include "app/Game.h"
 
+#include "engine/audio/AudioClipData.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/automation/Script.h"
 #include "engine/debug/DebugDraw.h"
 #include "engine/render/AssetData.h"
@@ -8,8 +10,11 @@
 #include "engine/window/Window.h"
 #include "engine/input/DeviceInput.h"
 #include "engine/input/InputState.h"
+#include "engine/navigation/GameNavigation.h"
+#include "engine/physics/BulletPhysics.h"
 #include "engine/scene/ContentLibrary.h"
 #include "engine/store/SqlitePrefStore.h"
+#include "engine/system/DesktopOpener.h"
 #include "platform/Log.h"
 #include "platform/System.h"
 #include "platform/World.h"
@@ -43,6 +48,9 @@ std::filesystem::path FindContentDir(const Options& options, const std::filesyst
 
 int RunGame(const Options& options, const std::filesystem::path& executable) {
   const std::filesystem::path contentDir = FindContentDir(options, executable);
+  // Asset files (materials, textures, clips) are read from the same folder, also while checking.
+  render::SetAssetRoot(contentDir);
+  SetAudioContentDir(contentDir);
   if (options.checkContent) {
     const std::string problem = CheckContent(contentDir);
     if (!problem.empty()) {
@@ -76,7 +84,8 @@ int RunGame(const Options& options, const std::filesystem::path& executable) {
       if (!seconds && !options.frames && options.script.empty()) seconds = kDemoSeconds;
     }
   }
-  render::SetAssetRoot(contentDir);
+  // In a window, store links open in the desktop's browser; headless they are only logged.
+  if (window) SetUrlOpener([](std::string_view url) { OpenWithDesktop(url); });
   if (window && options.debugView) debug::SetEnabled(true);
 
   ContentLibrary content(contentDir);
@@ -98,18 +107,16 @@ int RunGame(const Options& options, const std::filesystem::path& executable) {
     window->onEvent = [&devices](const SDL_Event& e) { devices->HandleEvent(e); };
     glRenderer->SetTouchKitSource([&devices](const World& w) { return devices->touchKit().Views(w); });
   }
-  World world(World::Services{store.get(), &content, &input, {}});
+  // Without a window there is no sound device: the null device keeps the audio clock.
+  AudioSystem audio(!headless);
+  World world(World::Services{store.get(), &content, &input, audio.ClockFunction()});
   if (devices) world.AddSystem(*devices);  // before InputState, which samples what it pushed
   world.AddSystem(input);
   world.AddSystem(pointer);
-  // ---- simulation backends (physics, navigation) are added here ----
-  // Physics: engine/physics/BulletPhysics.h (declared here to keep to this block).
-  std::unique_ptr<WorldSystem> StartPhysics(World&, const std::filesystem::path&);
+  world.AddSystem(audio);
+  // Physics and navigation need the world to start; they leave it again when they go.
   const std::unique_ptr<WorldSystem> physics = StartPhysics(world, contentDir);
-  // Navigation: engine/navigation/GameNavigation.h (declared here to keep to this block).
-  std::unique_ptr<WorldSystem> StartNavigation(World&, ContentLibrary&);
   const std::unique_ptr<WorldSystem> navigation = StartNavigation(world, content);
-  // ---- end of simulation backends ----
   world.random.Seed(options.seed.value_or(headless ? 1u : static_cast<unsigned>(std::chrono::steady_clock::now()
                                                                                       .time_since_epoch()
                                                                                       .count())));

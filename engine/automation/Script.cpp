@@ -7,6 +7,7 @@
 #include "platform/Object.h"
 #include "platform/PrefStore.h"
 #include "platform/Registry.h"
+#include "platform/System.h"
 #include "platform/UI.h"
 #include "platform/World.h"
 
@@ -876,6 +877,11 @@ class Runner {
   void NoteKey(const std::string& key);
 
   ScriptResult Execute(const Step& step);
+  /// Runs one frame; notes when the game asked to quit in it.
+  void Frame() {
+    host_.runFrame();
+    quit_ = QuitRequested();
+  }
   ScriptResult Click(const Step& step);
   ScriptResult ClickAt(const Step& step);
   ScriptResult ResolveButton(const Step& step, GameObject*& object, Button*& button);
@@ -906,6 +912,7 @@ class Runner {
 
   ScriptHost& host_;
   std::string file_;
+  bool quit_ = false;  // the game asked to quit during the last frame run
   std::vector<Step> steps_;
   std::vector<std::string> prefKeys_;  // every key a pref command names, in order of first use
 };
@@ -1125,12 +1132,17 @@ ScriptResult Runner::Run() {
       result = Fail(step, "the game failed with an unknown exception");
     }
     if (result != ScriptResult::Passed) return result;
+    if (quit_) {
+      // Quitting ends the game, and with it the script, as for a player.
+      host_.out << file_ << ":" << step.line << ": the game quit; the rest of the script does not run\n";
+      return ScriptResult::Passed;
+    }
   }
   return ScriptResult::Passed;
 }
 
 ScriptResult Runner::RunFrames(long long count) {
-  for (long long i = 0; i < count; ++i) host_.runFrame();
+  for (long long i = 0; i < count && !quit_; ++i) Frame();
   return ScriptResult::Passed;
 }
 
@@ -1271,7 +1283,8 @@ ScriptResult Runner::WaitScene(const Step& step) {
   for (long long i = 0;; ++i) {
     if (host_.world.ActiveScene() == name) return ScriptResult::Passed;
     if (i == step.frames) break;
-    host_.runFrame();
+    Frame();
+    if (quit_) return ScriptResult::Passed;
   }
   return Fail(step, fmt::format("expected scene {} within {} s, got {}", QuoteWord(name), FormatNumber(step.number),
                                 QuoteWord(host_.world.ActiveScene())));

@@ -2,6 +2,7 @@
 
 #include "engine/ui/TextLayout.h"
 #include "platform/Screen.h"
+#include "platform/TouchControls.h"
 #include "platform/World.h"
 
 #include <algorithm>
@@ -184,6 +185,8 @@ std::optional<Rect> Intersect(const std::optional<Rect>& a, const Rect& b) {
 void Walk(const GameObject& o, const Space& parentSpace, size_t group, std::optional<Rect> clip,
           std::vector<Group>& groups) {
   if (!o.activeInHierarchy()) return;
+  // A touch kit shows (and takes touches) only once touch is used or forced on.
+  if (const TouchControlKit* kit = o.GetComponent<TouchControlKit>(); kit && !kit->visible()) return;
   if (const Canvas* canvas = EnabledCanvas(o)) {
     groups.push_back({canvas->sortingOrder, {}});
     group = groups.size() - 1;

@@ -3,6 +3,7 @@
 #include "engine/input/InputState.h"
 #include "engine/ui/SceneSwitch.h"
 #include "platform/PrefStore.h"
+#include "platform/System.h"
 #include "platform/UI.h"
 #include "platform/World.h"
 #include "tests/engine/core/WorldFixture.h"
@@ -530,6 +531,20 @@ TEST(ScriptRun, WaitSceneRunsFramesUntilTheSceneIsLoaded) {
   f.Probe().loadScene = "Game";
   EXPECT_EQ(f.Run("wait-scene Menu\nwait-scene Game 1\nexpect-scene Game\nwait-scene Game"), 0) << f.err.str();
   EXPECT_EQ(f.framesRun, 5);  // the change happens at the end of the fifth frame; no frame after it
+}
+
+TEST(ScriptRun, QuittingTheGameEndsTheScriptAfterThatFrame) {
+  ScriptFixture f;
+  int quitAt = 3;
+  f.host.runFrame = [&] {
+    f.RunFrame();
+    if (--quitAt == 0) Quit();
+  };
+  // The wait would run 600 frames and the expectation would fail: neither happens.
+  EXPECT_EQ(f.Run("wait 10\nexpect-pref Never 1"), 0) << f.err.str();
+  ClearQuitRequest();
+  EXPECT_EQ(f.framesRun, 3);
+  EXPECT_NE(f.out.str().find("test.hws:1: the game quit"), std::string::npos) << f.out.str();
 }
 
 TEST(ScriptRun, WaitSceneGivesUpAfterItsLimit) {
