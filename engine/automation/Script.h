@@ -5,7 +5,8 @@
 //
 // A script is parsed and checked as a whole before its first command runs, so a
 // malformed line anywhere stops it before the game has moved. Then the commands run
-// in order, between frames; only click, tap, wait, frames and wait-scene run frames.
+// in order, between frames; only click, click-at, tap, wait, frames and wait-scene run
+// frames. When the game quits during a frame, the script ends there with exit 0.
 #include "platform/Registry.h"
 #include "platform/Value.h"
 

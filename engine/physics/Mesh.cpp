@@ -1,7 +1,12 @@
-// Triangle meshes made in code. Mesh files are read by the content loader when it
-// gains a mesh format; until then Load gives an empty mesh with one error line.
+// Triangle meshes: made in code, or read from a text mesh file under content/ (the
+// format is in docs/rendering.md).
+#include "engine/render/AssetData.h"
 #include "platform/Geometry.h"
 #include "platform/Log.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <glm/geometric.hpp>
 
@@ -39,8 +44,24 @@ std::vector<Vec3> ComputeNormals(const std::vector<Vec3>& vertices, const std::v
 
 Mesh Mesh::Load(const AssetRef& ref) {
   if (ref.empty()) return {};
-  log::Error("mesh '{}': mesh files cannot be read by this build; the mesh is empty", ref.path);
-  return {};
+  if (!render::IsSafeAssetPath(ref.path) || render::AssetRoot().empty()) {
+    log::Error("mesh '{}': not a file under the content folder; the mesh is empty", ref.path);
+    return {};
+  }
+  const std::filesystem::path file = render::AssetRoot() / ref.path;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    log::Error("mesh '{}': cannot open {}; the mesh is empty", ref.path, file.string());
+    return {};
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string error;
+  Mesh mesh = render::ParseMeshText(text, ref.path, error);
+  if (!error.empty()) {
+    log::Error("mesh '{}': {}; the mesh is empty", ref.path, error);
+    return {};
+  }
+  return mesh;
 }
 
 Mesh Mesh::Create(std::string name, std::vector<Vec3> vertices, std::vector<uint32_t> indices,
