@@ -31,6 +31,7 @@ std::string UsageText() {
   --no-vsync          present frames as soon as they are drawn
   --screenshot FILE   write a PNG of the last frame at exit
   --debug-view        start with the debug view on (F3 switches it)
+  --touch             show the on-screen touch controls before the first touch
   --help              this text
 exit codes: 0 done, 1 a script expectation failed, 2 bad usage or malformed script,
             3 bad content or an unusable store file
@@ -103,6 +104,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::ost
       (a == "--width" ? o.width : o.height) = size;
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
+    } else if (a == "--touch") {
+      o.touch = true;
     } else if (a == "--debug-view") {
       o.debugView = true;
     } else if (a == "--no-vsync") {

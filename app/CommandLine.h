@@ -26,6 +26,7 @@ struct Options {
   bool vsync = true;
   std::string screenshot;  // empty: none; else a PNG written at exit
   bool debugView = false;  // start with the debug view on (F3 switches it)
+  bool touch = false;      // show the on-screen touch controls from the start
 };
 
 /// Exit codes of the executable.

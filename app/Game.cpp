@@ -17,6 +17,7 @@
 #include "engine/system/DesktopOpener.h"
 #include "platform/Log.h"
 #include "platform/System.h"
+#include "platform/TouchControls.h"
 #include "platform/World.h"
 
 #include <algorithm>
@@ -87,6 +88,7 @@ int RunGame(const Options& options, const std::filesystem::path& executable) {
   // In a window, store links open in the desktop's browser; headless they are only logged.
   if (window) SetUrlOpener([](std::string_view url) { OpenWithDesktop(url); });
   if (window && options.debugView) debug::SetEnabled(true);
+  if (options.touch) SetTouchControlsForced(true);
 
   ContentLibrary content(contentDir);
   InputState input;
@@ -103,7 +105,7 @@ int RunGame(const Options& options, const std::filesystem::path& executable) {
       return ExitFailed;
     }
     // Keyboard, mouse, gamepads and fingers: every event of the window's pump.
-    devices = std::make_unique<DeviceInput>(input, LoadBindings(DefaultBindingsPath()).bindings);
+    devices = std::make_unique<DeviceInput>(input, LoadBindings(DefaultBindingsPath()).bindings, /*openControllers=*/true);
     window->onEvent = [&devices](const SDL_Event& e) { devices->HandleEvent(e); };
     glRenderer->SetTouchKitSource([&devices](const World& w) { return devices->touchKit().Views(w); });
   }
