@@ -2,23 +2,17 @@
 // The primary weapon shop, scene "Weapons": picks the primary weapon ("Weapon", then on
 // to "Weapons2"), sells the firearms and the soldier, and sells ammunition and damage
 // upgrades. The screen is rebuilt from the keys every frame.
-#include "menus/Shop.h"
-#include "platform/Audio.h"
-#include "platform/Object.h"
-#include "platform/Registry.h"
-#include "platform/UI.h"
+#include "menus/ShopScreen.h"
 
 #include <array>
 
 namespace hw {
 
-class MenuWeapons : public Component {
+class MenuWeapons : public ShopScreen<MenuWeapons> {
  public:
-  /// [opt] The purchase sound, played once at volume 1 on the AudioSource of this
-  /// component's object (the scene puts one there).
-  AudioClip cash;
+  static constexpr std::string_view kPickKey = "Weapon";
+  static constexpr std::string_view kNextScene = "Weapons2";
   /// [opt every text and object below]
-  Text* GoldText = nullptr;
   Text* M1911AmmoText = nullptr;
   Text* M1911DamageText = nullptr;
   Text* ShotgunAmmoText = nullptr;
@@ -36,10 +30,6 @@ class MenuWeapons : public Component {
   GameObject* AK47lock = nullptr;
   GameObject* M4lock = nullptr;
   GameObject* Sniperlock = nullptr;
-  GameObject* SoldierOn = nullptr;
-  GameObject* SoldierOff = nullptr;
-  /// Read-out: purchase sounds started since the scene loaded (one per purchase).
-  int cashPlays = 0;
 
   static constexpr std::array<ShopWeapon, 6> kWeapons{{
       {"M1911", 2, "", "", 0},
@@ -66,28 +56,9 @@ class MenuWeapons : public Component {
 
   void Update() override;
 
-  /// Writes "Weapon" <- the weapon's number, then loads "Weapons2". Ownership is not tested.
-  template <size_t I>
-  void Select() {
-    SelectWeapon(kWeapons[I]);
-  }
-  template <size_t I>
-  void Buy() {
-    BuyItem(kWeapons[I].flag, kWeapons[I].price);
-  }
-  template <size_t I>
-  void Upgrade() {
-    UpgradeItem(kUpgrades[I]);
-  }
-  void BuySoldier() { BuyItem(kSoldierFlag, kSoldierPrice); }
 
   static void Describe(ComponentType<MenuWeapons>& type);
 
- private:
-  void SelectWeapon(const ShopWeapon& weapon);
-  void BuyItem(std::string_view flag, int price);
-  void UpgradeItem(const ShopUpgrade& upgrade);
-  void PlayCash();
 };
 
 }  // namespace hw

@@ -3,23 +3,17 @@
 // then on to "Loading", which starts the level), sells the bow, katana, grenade, shield
 // and the soldier, and sells their upgrades. The screen is rebuilt from the keys every
 // frame.
-#include "menus/Shop.h"
-#include "platform/Audio.h"
-#include "platform/Object.h"
-#include "platform/Registry.h"
-#include "platform/UI.h"
+#include "menus/ShopScreen.h"
 
 #include <array>
 
 namespace hw {
 
-class MenuWeapons2 : public Component {
+class MenuWeapons2 : public ShopScreen<MenuWeapons2> {
  public:
-  /// [opt] The purchase sound, played once at volume 1 on the AudioSource of this
-  /// component's object (the scene puts one there).
-  AudioClip cash;
+  static constexpr std::string_view kPickKey = "Weapon2";
+  static constexpr std::string_view kNextScene = "Loading";
   /// [opt every text and object below]
-  Text* GoldText = nullptr;
   Text* KnifeDamageText = nullptr;
   Text* BowAmmoText = nullptr;
   Text* BowDamageText = nullptr;
@@ -31,10 +25,6 @@ class MenuWeapons2 : public Component {
   GameObject* Katanalock = nullptr;
   GameObject* Grenadelock = nullptr;
   GameObject* Shieldlock = nullptr;
-  GameObject* SoldierOn = nullptr;
-  GameObject* SoldierOff = nullptr;
-  /// Read-out: purchase sounds started since the scene loaded (one per purchase).
-  int cashPlays = 0;
 
   // The secondary numbers are the level's weapon numbers: 1, 8, 9, 10, 13.
   static constexpr std::array<ShopWeapon, 5> kWeapons{{
@@ -56,28 +46,9 @@ class MenuWeapons2 : public Component {
 
   void Update() override;
 
-  /// Writes "Weapon2" <- the weapon's number, then loads "Loading". Ownership is not tested.
-  template <size_t I>
-  void Select() {
-    SelectWeapon(kWeapons[I]);
-  }
-  template <size_t I>
-  void Buy() {
-    BuyItem(kWeapons[I].flag, kWeapons[I].price);
-  }
-  template <size_t I>
-  void Upgrade() {
-    UpgradeItem(kUpgrades[I]);
-  }
-  void BuySoldier() { BuyItem(kSoldierFlag, kSoldierPrice); }
 
   static void Describe(ComponentType<MenuWeapons2>& type);
 
- private:
-  void SelectWeapon(const ShopWeapon& weapon);
-  void BuyItem(std::string_view flag, int price);
-  void UpgradeItem(const ShopUpgrade& upgrade);
-  void PlayCash();
 };
 
 }  // namespace hw

@@ -1,5 +1,7 @@
 #include "menus/Shop.h"
 
+#include "menus/ShopScreen.h"
+#include "platform/Log.h"
 #include "platform/PrefStore.h"
 #include "progress/GoldArithmetic.h"
 
@@ -46,6 +48,16 @@ void RefreshShop(const PrefStore& prefs, const ShopView& view) {
     ++lock;
     if (object && prefs.GetInt(weapon.flag) == 1) object->SetActive(false);
   }
+}
+
+void PlayPurchaseSound(Component& screen, const AudioClip& clip) {
+  AudioSource* source = screen.gameObject().GetComponent<AudioSource>();
+  if (!source) {
+    log::Error("{} on {}: no AudioSource on the object to play the purchase sound", screen.typeName(),
+               screen.gameObject().Path());
+    return;
+  }
+  source->PlayOneShot(clip, 1);
 }
 
 }  // namespace hw
