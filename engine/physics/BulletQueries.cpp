@@ -32,6 +32,18 @@ struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
   const QueryFilter& filter_;
 };
 
+// The collider a ray or sweep result names (a mesh collider's triangle included), when
+// the query's filter takes it; null otherwise.
+ColliderEntry* AcceptedCollider(const Impl& impl, const QueryFilter& filter, const btCollisionObject* object,
+                                const btCollisionWorld::LocalShapeInfo* shape) {
+  ColliderEntry* entry = ColliderAt(object, shape ? shape->m_triangleIndex : -1);
+  return impl.Accept(entry, filter) ? entry : nullptr;
+}
+
+Vec3 WorldNormal(const btCollisionObject& object, const btVector3& normal, bool inWorldSpace) {
+  return FromBt(inWorldSpace ? normal : object.getWorldTransform().getBasis() * normal);
+}
+
 struct RayCallback final : btCollisionWorld::RayResultCallback {
   // `nearest`: prune to the nearest hit beyond `skipFraction` (hits before it are the
   // ray's own start).
@@ -39,13 +51,10 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
       : impl_(impl), filter_(filter), nearest_(nearest), skipFraction_(skipFraction) {}
   bool needsCollision(btBroadphaseProxy*) const override { return true; }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-    const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    ColliderEntry* entry = ColliderAt(r.m_collisionObject, child);
-    if (!impl_.Accept(entry, filter_)) return m_closestHitFraction;
-    const btVector3 normal = normalInWorldSpace
-                                 ? r.m_hitNormalLocal
-                                 : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    hits.push_back({entry, static_cast<float>(r.m_hitFraction), Vec3(0), FromBt(normal)});
+    ColliderEntry* entry = AcceptedCollider(impl_, filter_, r.m_collisionObject, r.m_localShapeInfo);
+    if (!entry) return m_closestHitFraction;
+    const Vec3 normal = WorldNormal(*r.m_collisionObject, r.m_hitNormalLocal, normalInWorldSpace);
+    hits.push_back({entry, static_cast<float>(r.m_hitFraction), Vec3(0), normal});
     if (nearest_ && r.m_hitFraction > skipFraction_) m_closestHitFraction = r.m_hitFraction;
     m_collisionObject = r.m_collisionObject;
     return m_closestHitFraction;
@@ -64,13 +73,10 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
       : impl_(impl), filter_(filter), nearest_(nearest) {}
   bool needsCollision(btBroadphaseProxy*) const override { return true; }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-    const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    ColliderEntry* entry = ColliderAt(r.m_hitCollisionObject, child);
-    if (!impl_.Accept(entry, filter_)) return m_closestHitFraction;
-    const btVector3 normal = normalInWorldSpace
-                                 ? r.m_hitNormalLocal
-                                 : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    hits.push_back({entry, static_cast<float>(r.m_hitFraction), FromBt(r.m_hitPointLocal), FromBt(normal)});
+    ColliderEntry* entry = AcceptedCollider(impl_, filter_, r.m_hitCollisionObject, r.m_localShapeInfo);
+    if (!entry) return m_closestHitFraction;
+    const Vec3 normal = WorldNormal(*r.m_hitCollisionObject, r.m_hitNormalLocal, normalInWorldSpace);
+    hits.push_back({entry, static_cast<float>(r.m_hitFraction), FromBt(r.m_hitPointLocal), normal});
     if (nearest_) m_closestHitFraction = r.m_hitFraction;
     return m_closestHitFraction;
   }

@@ -168,12 +168,18 @@ TEST(FPSPlayerDamage, LowHealthOverlayComesOnAtOrBelow25AndRegenerationPast75Cle
   EXPECT_FALSE(f.fps->lowlife);
 }
 
-TEST(FPSPlayerAiming, ATapTogglesAimingAndALongHoldAimsOnlyWhileHeld) {
-  PlayerFixture f;
+/// A weapon that aims rather than blocks, in the player's hands.
+TestBlockWeapon& HoldAimingRifle(PlayerFixture& f) {
   auto& weapon = f.world.CreateObject("Rifle").AddComponent<TestBlockWeapon>();
   weapon.zoomIsBlock = false;
   f.Frames(1);
   f.fps->WeaponBehaviorComponent = &weapon;
+  return weapon;
+}
+
+TEST(FPSPlayerAiming, ATapTogglesAimingAndALongHoldAimsOnlyWhileHeld) {
+  PlayerFixture f;
+  TestBlockWeapon& weapon = HoldAimingRifle(f);
   f.Tap("Zoom");
   f.Frames(2);
   EXPECT_TRUE(f.fps->zoomed) << "a tap toggles aiming on";
@@ -196,10 +202,7 @@ TEST(FPSPlayerAiming, ATapTogglesAimingAndALongHoldAimsOnlyWhileHeld) {
 
 TEST(FPSPlayerAiming, SprintingAndCrawlingEndTheAiming) {
   PlayerFixture f;
-  auto& weapon = f.world.CreateObject("Rifle").AddComponent<TestBlockWeapon>();
-  weapon.zoomIsBlock = false;
-  f.Frames(1);
-  f.fps->WeaponBehaviorComponent = &weapon;
+  HoldAimingRifle(f);
   f.Tap("Zoom");
   f.Frames(2);
   ASSERT_TRUE(f.fps->zoomed);

@@ -62,10 +62,7 @@ TEST(FPSRigidBodyWalkerSpeed, ButtonsAndStickTogetherAreNoFasterThanEither) {
 
 TEST(FPSRigidBodyWalkerSprint, ATapTogglesTheSprintASecondTapStopsItAndALongHoldEndsOnRelease) {
   PlayerFixture f;
-  f.Seconds(1);
-  f.Hold("Forward");
-  f.Frames(2);
-  f.Tap("Sprint");
+  f.WalkForwardAndTapSprint();
   f.Seconds(1);
   EXPECT_TRUE(f.walker->sprintActive);
   f.Tap("Sprint");
@@ -110,10 +107,7 @@ TEST(FPSRigidBodyWalkerSprint, HoldAndToggleModesFollowTheirDelay) {
 
 TEST(FPSRigidBodyWalkerSprint, ACrouchPressEndsTheSprintAndASprintStandsACrouchedPlayerUp) {
   PlayerFixture f;
-  f.Seconds(1);
-  f.Hold("Forward");
-  f.Frames(2);
-  f.Tap("Sprint");
+  f.WalkForwardAndTapSprint();
   f.Frames(3);
   ASSERT_TRUE(f.walker->sprintActive);
   f.Tap("Crouch");
@@ -129,10 +123,7 @@ TEST(FPSRigidBodyWalkerSprint, ACrouchPressEndsTheSprintAndASprintStandsACrouche
 TEST(FPSRigidBodyWalkerSprint, StaminaLastsFiveSecondsThenRefillsAtOnceThreeSecondsAfterStopping) {
   PlayerFixture f;
   f.fps->catchBreath = AssetRef{"audio/breath.wav"};
-  f.Seconds(1);
-  f.Hold("Forward");
-  f.Frames(2);
-  f.Tap("Sprint");
+  f.WalkForwardAndTapSprint();
   f.Seconds(4.8);
   EXPECT_TRUE(f.walker->canRun);
   EXPECT_NEAR(f.GroundSpeed(), 9, 0.05f);
@@ -159,10 +150,7 @@ TEST(FPSRigidBodyWalkerSprint, StaminaLastsFiveSecondsThenRefillsAtOnceThreeSeco
 
 TEST(FPSRigidBodyWalkerSprint, FireWhileSprintingEndsTheSprint) {
   PlayerFixture f;
-  f.Seconds(1);
-  f.Hold("Forward");
-  f.Frames(2);
-  f.Tap("Sprint");
+  f.WalkForwardAndTapSprint();
   f.Seconds(1);
   ASSERT_TRUE(f.walker->canRun);
   f.Hold("Fire");

@@ -149,6 +149,13 @@ struct PlayerFixture {
     Release(button);
   }
   void Axis(const char* axis, float v) { input.SetAxis("test", axis, v); }
+  /// Settles on the ground, holds Forward and taps Sprint: a sprint has just been asked for.
+  void WalkForwardAndTapSprint() {
+    Seconds(1);
+    Hold("Forward");
+    Frames(2);
+    Tap("Sprint");
+  }
   float Now() const { return static_cast<float>(world.time.time); }
   /// Horizontal speed of the body. [Units: world units / s]
   float GroundSpeed() const { return glm::length(Vec2(physics.velocity.x, physics.velocity.z)); }
