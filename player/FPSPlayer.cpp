@@ -7,10 +7,12 @@
 #include "platform/SceneLoader.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
+#include "platform/UIElements.h"
 #include "platform/World.h"
 #include "player/CameraControl.h"
 #include "player/FieldAccess.h"
 #include "player/FPSRigidBodyWalker.h"
+#include "player/HealthTextDisplay.h"
 #include "player/InputControl.h"
 #include "player/SmoothMouseLook.h"
 
@@ -63,6 +65,13 @@ void SetAlpha(GameObject* object, float alpha) {
 
 void SetColor(GameObject* object, Color color) {
   if (Component* c = Colored(object)) fields::Set(c, "color", Value(color));
+}
+
+// Shows `picture` on the first Image of the HUD object's tree; an unset picture leaves the
+// template's own.
+void SetPicture(GameObject* object, const Texture& picture) {
+  if (!object || picture.empty()) return;
+  if (Image* image = object->GetComponentInChildren<Image>(true)) image->sprite = picture;
 }
 
 std::string NeedLabel(const char* name, float points) {
@@ -209,20 +218,28 @@ GameObject* FPSPlayer::MakeHudObject(GameObject* hudTemplate) {
 void FPSPlayer::MakeHud() {
   healthGuiObjInstance = MakeHudObject(healthGuiObj);
   if (healthGuiObjInstance) {
-    auto texts = healthGuiObjInstance->GetComponentsInChildren<Text>(true);
-    if (!texts.empty()) HealthText = texts[0];
-    if (texts.size() > 1) HealthText2 = texts[1];
-    if (HealthText) healthOwnColor_ = HealthText->color;
+    for (HealthTextDisplay* display : healthGuiObjInstance->GetComponentsInChildren<HealthTextDisplay>(true)) {
+      display->showNegative = showHpUnderZero;
+      if (!HealthText && display->gameObject().name() == "Health") {
+        HealthText = display;
+      } else if (!HealthText2) {
+        HealthText2 = display;
+      }
+    }
+    // Without a display named "Health" the first one is the health text.
+    if (!HealthText) std::swap(HealthText, HealthText2);
     healthGuiObjInstance->SetActive(showHealth);
   }
   if (showHelpText) helpGuiObjInstance = MakeHudObject(helpGuiObj);
   CrosshairGuiObjInstance = MakeHudObject(CrosshairGuiObj);
   if (CrosshairGuiObjInstance) {
+    SetPicture(CrosshairGuiObjInstance, aimingReticle);
     SetColor(CrosshairGuiObjInstance, reticleColor);
     CrosshairGuiObjInstance->SetActive(crosshairEnabled);
   }
   hitmarkerGuiObjInstance = MakeHudObject(hitmarkerGuiObj);
   if (hitmarkerGuiObjInstance) {
+    SetPicture(hitmarkerGuiObjInstance, hitmarkerReticle);
     SetColor(hitmarkerGuiObjInstance, hitmarkerColor);
     hitmarkerGuiObjInstance->SetActive(false);
   }
@@ -240,7 +257,6 @@ void FPSPlayer::MakeHud() {
       ThirstText->text = NeedLabel("Thirst", thirstPoints);
     }
   }
-  healthShownOnce_ = false;
   UpdateHealthHud();
 }
 
@@ -368,16 +384,9 @@ void FPSPlayer::UpdateThirst(float amount) {
 }
 
 void FPSPlayer::UpdateHealthHud() {
-  const int shown = RoundHalfToEven(hitPoints);
-  if (healthShownOnce_ && shown == shownHealth_) return;
-  healthShownOnce_ = true;
-  shownHealth_ = shown;
-  const std::string label = HealthLabel(hitPoints, showHpUnderZero);
-  if (HealthText) {
-    HealthText->text = label;
-    HealthText->color = HealthColor(hitPoints, healthOwnColor_);
-  }
-  if (HealthText2) HealthText2->text = label;
+  // Each display redraws only when the shown number or the screen width changed.
+  if (HealthText) HealthText->Show(hitPoints);
+  if (HealthText2) HealthText2->Show(hitPoints);
 }
 
 // ---- pain overlays ------------------------------------------------------------------------
@@ -502,6 +511,16 @@ void FPSPlayer::Update() {
   UpdateHitmarker();
   UpdateUse();
   if (InputComponent) pickUpBtnState = !InputComponent->useHold;
+  if (InputComponent && InputComponent->helpPress) ToggleHelp();
+}
+
+void FPSPlayer::ToggleHelp() {
+  // The help key brings the help text back even in a level that starts without it.
+  if (!helpGuiObjInstance) {
+    helpGuiObjInstance = MakeHudObject(helpGuiObj);
+  } else {
+    helpGuiObjInstance->SetActive(!helpGuiObjInstance->activeSelf());
+  }
 }
 
 void FPSPlayer::UpdatePause() {
@@ -656,6 +675,7 @@ void FPSPlayer::UpdateHitmarker() {
 void FPSPlayer::UpdateReticle(bool pickup) {
   if (!useSwapReticle || crosshairTextureState == pickup) return;
   crosshairTextureState = pickup;
+  SetPicture(CrosshairGuiObjInstance, pickup ? pickupReticle : aimingReticle);
   SetColor(CrosshairGuiObjInstance, pickup ? pickupReticleColor : reticleColor);
 }
 
@@ -844,7 +864,8 @@ void FPSPlayer::Describe(ComponentType<FPSPlayer>& t) {
       .Op("ActivateBulletTime", &FPSPlayer::ActivateBulletTime)
       .Op("UpdateHitTime", &FPSPlayer::UpdateHitTime)
       .Op("UpdateHitmarker", &FPSPlayer::UpdateHitmarker)
-      .Op("UpdateReticle", &FPSPlayer::UpdateReticle);
+      .Op("UpdateReticle", &FPSPlayer::UpdateReticle)
+      .Op("ToggleHelp", &FPSPlayer::ToggleHelp);
 }
 
 HW_REGISTER_COMPONENT(FPSPlayer);

@@ -11,6 +11,7 @@
 #include "platform/Math.h"
 #include "platform/Object.h"
 #include "platform/Registry.h"
+#include "platform/Render.h"
 #include "platform/Sequence.h"
 #include "platform/Value.h"
 
@@ -26,6 +27,7 @@ class SmoothMouseLook;
 class CameraControl;
 class Text;
 class AudioSource;
+class HealthTextDisplay;
 
 /// `hitPoints` rounded to the nearest whole number, halves to the even one (98.5 → 98,
 /// 99.5 → 100). Values beyond the int range saturate.
@@ -80,9 +82,10 @@ class FPSPlayer : public Component {
   GameObject* CrosshairGuiObjInstance = nullptr;
   GameObject* hitmarkerGuiObj = nullptr;
   GameObject* hitmarkerGuiObjInstance = nullptr;
-  /// The health text and its second copy (a shadow), from the health HUD instance.
-  Text* HealthText = nullptr;
-  Text* HealthText2 = nullptr;
+  /// The health text (the display on the HUD instance's object named "Health") and its
+  /// second copy (another display there, a shadow).
+  HealthTextDisplay* HealthText = nullptr;
+  HealthTextDisplay* HealthText2 = nullptr;
   Text* HungerText = nullptr;
   Text* ThirstText = nullptr;
 
@@ -158,7 +161,10 @@ class FPSPlayer : public Component {
   bool hitMarkerState = false;
   bool crosshairEnabled = true, crosshairVisibleState = true, crosshairTextureState = false;
   bool useSwapReticle = true;
-  AssetRef aimingReticle, pickupReticle, hitmarkerReticle;
+  /// The crosshair's pictures: aiming, and facing something usable; the hit marker's.
+  /// Each is shown on the first Image of its HUD object, which keeps its own picture
+  /// when the texture is not set.
+  Texture aimingReticle, pickupReticle, hitmarkerReticle;
   Color pickupReticleColor{1, 1, 1, 0.44f}, reticleColor{1, 1, 1, 0.44f}, hitmarkerColor{1, 1, 1, 0.44f};
 
   // ---- sounds ----
@@ -209,6 +215,8 @@ class FPSPlayer : public Component {
   void UpdateHitTime();
   void UpdateHitmarker();
   void UpdateReticle(bool pickup);
+  /// Shows or hides the help text (the help key).
+  void ToggleHelp();
 
   /// Writes the hit points into the health texts (rounded, coloured).
   void UpdateHealthHud();
@@ -239,11 +247,8 @@ class FPSPlayer : public Component {
   Sequence LowHealthOverlay();
   Sequence FadeOutAndReload();
 
-  Color healthOwnColor_{1, 1, 1, 1};
   Color hungerOwnColor_{1, 1, 1, 1};
   Color thirstOwnColor_{1, 1, 1, 1};
-  int shownHealth_ = 0;
-  bool healthShownOnce_ = false;
   bool dying_ = false;
   AudioSource* otherfx_ = nullptr;
   AudioSource* hitmarkfx_ = nullptr;

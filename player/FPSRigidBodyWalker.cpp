@@ -29,6 +29,10 @@ constexpr float kAirControlTime = 0.45f;
 // An obstacle met this soon after leaving the ground stops the player. [Units: seconds]
 constexpr float kAirObstacleTime = 0.5f;
 constexpr float kDrownDamageInterval = 1.75f;
+// Time in the air after which a landing may sound again, and the fall that gives the
+// landing feedback even without a jump. [Units: seconds; world units]
+constexpr float kLandSoundAirTime = 0.2f;
+constexpr float kLandFeedbackFall = 2.0f;
 // How fast the eye height follows the stance (presentation). [Units: 1 / s]
 constexpr float kEyeFollowRate = 8;
 
@@ -206,6 +210,21 @@ void FPSRigidBodyWalker::PlayerSound(const char* field) {
   if (!clip.empty()) FPSPlayerComponent->playSound(clip, 1);
 }
 
+const AssetRef& FPSRigidBodyWalker::LandingSound() const {
+  if (groundTag == "Water") return landWater;
+  if (groundTag == "Wood") return landWood;
+  if (groundTag == "Metal") return landMetal;
+  if (groundTag == "Stone") return landStone;
+  return landDirt;
+}
+
+void FPSRigidBodyWalker::Land() {
+  if (!inWater && landSoundReady_ && FPSPlayerComponent && FPSPlayerComponent->playSound) {
+    if (const AssetRef& clip = LandingSound(); !clip.empty()) FPSPlayerComponent->playSound(clip, 1);
+  }
+  landSoundReady_ = false;
+}
+
 bool FPSRigidBodyWalker::HasRoomToRise() { return !body_ || body_->RoomToRise(standingCapsuleheight, clipMask); }
 
 void FPSRigidBodyWalker::SetCrouched(bool value) {
@@ -283,7 +302,9 @@ void FPSRigidBodyWalker::UpdateStances() {
 
 void FPSRigidBodyWalker::UpdateJump() {
   const float now = static_cast<float>(time().time);
+  if (!grounded && now - airTime > kLandSoundAirTime) landSoundReady_ = true;
   if (grounded && jumping && now - jumpTimer > 0.1f) {
+    Land();
     jumpBtn = false;
     jumping = false;
   }
@@ -423,6 +444,7 @@ void FPSRigidBodyWalker::UpdateFalling() {
   const float fall = fallStartLevel - height;
   fallingDistance = 0;
   landStartTime = now;
+  if (fall > kLandFeedbackFall) Land();
   if (fall > fallDamageThreshold && !inWater && fallDamageMultiplier > 0 && FPSPlayerComponent)
     FPSPlayerComponent->ApplyDamage(fallDamageMultiplier * fall, nullptr, false);
 }
@@ -677,6 +699,11 @@ void FPSRigidBodyWalker::Describe(ComponentType<FPSRigidBodyWalker>& t) {
       .Field("moveDirection", &FPSRigidBodyWalker::moveDirection)
       .Field("velocityChange", &FPSRigidBodyWalker::velocityChange)
       .Field("groundTag", &FPSRigidBodyWalker::groundTag)
+      .Field("landDirt", &FPSRigidBodyWalker::landDirt)
+      .Field("landWood", &FPSRigidBodyWalker::landWood)
+      .Field("landMetal", &FPSRigidBodyWalker::landMetal)
+      .Field("landStone", &FPSRigidBodyWalker::landStone)
+      .Field("landWater", &FPSRigidBodyWalker::landWater)
       .Field("inWater", &FPSRigidBodyWalker::inWater)
       .Field("swimming", &FPSRigidBodyWalker::swimming)
       .Field("belowWater", &FPSRigidBodyWalker::belowWater)

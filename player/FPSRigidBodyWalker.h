@@ -148,6 +148,9 @@ class FPSRigidBodyWalker : public Component {
   Vec3 velocity{0}, moveDirection{0}, velocityChange{0};
   /// Tag of the ground last stood on; chooses the landing sound.
   std::string groundTag;
+  /// Landing sounds by the ground's tag ("Dirt" also for untagged and other grounds).
+  /// None plays while the player is in a water volume.
+  AssetRef landDirt, landWood, landMetal, landStone, landWater;
 
   // ---- water and climbing (set by water volumes and ladders) ----
   bool inWater = false, swimming = false, belowWater = false, holdingBreath = false;
@@ -202,7 +205,10 @@ class FPSRigidBodyWalker : public Component {
   void ApplyGravity();
   void UpdateDrowning();
   void UpdateWater();
-  void PlayJumpOrLandFeedback(const char* cameraClip);
+  /// The landing sound of the ground (at most once per time in the air) and the
+  /// camera's landing clip.
+  void Land();
+  const AssetRef& LandingSound() const;
   void PlayerSound(const char* field);
   bool Alive() const;
   bool Restarting() const;
@@ -210,6 +216,8 @@ class FPSRigidBodyWalker : public Component {
   std::unique_ptr<WalkerBody> body_;
   CameraControl* cameraControl_ = nullptr;
   bool wasGrounded_ = true;
+  // Set once the player has been off the ground long enough for another landing sound.
+  bool landSoundReady_ = false;
   bool airborneStepSeen_ = false;
   bool crouchHeldLast_ = false, proneHeldLast_ = false, sprintHeldLast_ = false;
   bool lastCrouchedShown_ = false;

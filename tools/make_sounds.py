@@ -329,9 +329,35 @@ def footstep(rng, heavy):
     return mix(gain(heel, 2.5), (0.04, gain(toe, 0.5)), scuff)
 
 
+def landing(rng, surface):
+    """Both feet coming down at once: a heavy step under the surface's own impact."""
+    if surface == "water":
+        return mix(gain(lowpass(impact(rng, "water"), 2500), 1.2), gain(footstep(rng, True), 0.5))
+    return mix(gain(footstep(rng, True), 1.5), (0.01, gain(lowpass(impact(rng, surface), 3000), 0.5)))
+
+
+def breathe(rng, length, centre, attack, decay):
+    n = int(length * RATE)
+    return shape(bandpass(noise(rng, length), centre, 1.2), envelope(n, attack, decay))
+
+
 def player_voice(rng, kind):
     base = rng.uniform(120, 150)
     formants = [(600, 5, 1.0), (1200, 6, 0.5), (2500, 8, 0.2)]
+    if kind == "jump":
+        v = voice(rng, 0.2, lambda t: base * (1.1 + 0.2 * t), formants, 0.2, 4.0)
+        return mix(gain(shape(v, envelope(len(v), 0.01, 0.06)), 0.5), breathe(rng, 0.25, 1400, 0.01, 0.06))
+    if kind == "gasp":
+        # Surfacing: a sharp intake of breath, then a rough voiced pant.
+        v = voice(rng, 0.5, lambda t: base * (1.5 - 0.3 * t), formants, 0.35, 5.0)
+        return mix(breathe(rng, 0.4, 2200, 0.05, 0.15), (0.35, gain(shape(v, envelope(len(v), 0.02, 0.15)), 0.6)))
+    if kind == "catch_breath":
+        # Out of stamina: three long breaths, in and out.
+        parts = []
+        for k in range(3):
+            parts.append((k * 0.8, gain(breathe(rng, 0.35, 1600, 0.12, 0.12), 0.8)))
+            parts.append((k * 0.8 + 0.38, gain(breathe(rng, 0.35, 900, 0.05, 0.15), 0.6)))
+        return mix(*parts)
     if kind == "pain":
         length = rng.uniform(0.3, 0.4)
         v = voice(rng, length, lambda t: base * (1.4 - 0.5 * t), formants, 0.25, 6.0)
@@ -443,6 +469,15 @@ def sound_set():
     for k in range(1, 3):
         s[f"player_pain_{k}"] = (lambda rng: player_voice(rng, "pain"), 0.85)
     s["player_death"] = (lambda rng: player_voice(rng, "death"), 0.85)
+    for kind in ["jump", "gasp", "catch_breath"]:
+        s[f"player_{kind}"] = (lambda rng, kind=kind: player_voice(rng, kind), 0.7)
+    for surface in ["dirt", "metal", "wood", "stone", "water"]:
+        s[f"land_{surface}"] = (lambda rng, surface=surface: landing(rng, surface), 0.75)
+    # Slow motion: time bending down (entering) and back up (leaving).
+    s["bullet_time_enter"] = (lambda rng: mix(shape(sine_sweep(0.8, 600, 90, 0.5), envelope(int(0.8 * RATE), 0.02, 0.4)),
+                                              gain(lowpass(noise(rng, 0.8), lambda i: 3000 - 2500 * i / (0.8 * RATE)), 0.3)), 0.7)
+    s["bullet_time_exit"] = (lambda rng: mix(shape(sine_sweep(0.6, 90, 600, 2.0), envelope(int(0.6 * RATE), 0.3, 0.2)),
+                                             gain(lowpass(noise(rng, 0.6), lambda i: 500 + 2500 * i / (0.6 * RATE)), 0.3)), 0.7)
     s["ui_click"] = (ui_click, 0.6)
     s["cash"] = (lambda rng: chime([1318.5, 1760.0, 2637.0], 0.07, 0.12), 0.7)
     s["pickup"] = (lambda rng: chime([880.0, 1318.5], 0.06, 0.1), 0.7)

@@ -2,7 +2,10 @@
 
 #include "platform/Physics.h"
 #include "platform/PrefStore.h"
+#include "platform/Screen.h"
 #include "platform/UI.h"
+#include "platform/UIElements.h"
+#include "player/HealthTextDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +58,15 @@ void AddHud(PlayerFixture& f) {
   GameObject& pain = w.CreateObject("PainFade");
   pain.AddComponent<Text>();
   pain.SetActive(false);
+  // The health HUD: a shadow copy first (drawn under), then the text itself.
   GameObject& health = w.CreateObject("HealthHud");
-  health.AddComponent<Text>().color = Color(0, 1, 0, 1);
+  for (const char* name : {"Shadow", "Health"}) {
+    GameObject& text = w.CreateObject(name, &health);
+    text.AddComponent<ScreenText>();
+    HealthTextDisplay& display = text.AddComponent<HealthTextDisplay>();
+    display.textColor = std::string_view(name) == "Health" ? Color(0, 1, 0, 1) : Color(0, 0, 0, 1);
+    display.healthColors = std::string_view(name) == "Health";
+  }
   health.SetActive(false);
   GameObject& lose = w.CreateObject("Lose");
   lose.SetActive(false);
@@ -270,11 +280,42 @@ TEST(FPSPlayerHud, HealthTextRoundsHalvesToEvenAndIsColouredByHitPoints) {
   PlayerFixture f(AddHud);
   f.Frames(1);
   ASSERT_NE(f.fps->HealthText, nullptr);
-  EXPECT_EQ(f.fps->HealthText->text, "Health : 100");
-  EXPECT_EQ(f.fps->HealthText->color, own);
+  ASSERT_NE(f.fps->HealthText2, nullptr);
+  EXPECT_EQ(f.fps->HealthText->gameObject().name(), "Health") << "picked by name, not by order";
+  const ScreenText* text = f.fps->HealthText->gameObject().GetComponent<ScreenText>();
+  const ScreenText* shadow = f.fps->HealthText2->gameObject().GetComponent<ScreenText>();
+  EXPECT_EQ(text->text, "Health : 100");
+  EXPECT_EQ(text->color, own);
   f.fps->ApplyDamage(150, nullptr, false);
-  EXPECT_EQ(f.fps->HealthText->text, "Health : 24");
-  EXPECT_EQ(f.fps->HealthText->color, Color(1, 0, 0, 1));
+  EXPECT_EQ(text->text, "Health : 24");
+  EXPECT_EQ(text->color, Color(1, 0, 0, 1));
+  EXPECT_EQ(shadow->text, "Health : 24");
+  EXPECT_EQ(shadow->color, Color(0, 0, 0, 1)) << "the shadow keeps its own colour";
+}
+
+TEST(FPSPlayerHud, HealthTextIsPlacedBySizeFractionsAndRedrawnOnlyWhenItsNumberOrTheWidthChanges) {
+  PlayerFixture f(AddHud);
+  Screen::SetSize(1000, 500);
+  f.Frames(1);
+  HealthTextDisplay* display = f.fps->HealthText;
+  ASSERT_NE(display, nullptr);
+  ScreenText* text = display->gameObject().GetComponent<ScreenText>();
+  EXPECT_NEAR(text->pixelOffset.x, 0.0425f * 1000, 1e-3);
+  EXPECT_NEAR(text->pixelOffset.y, 0.075f * 500, 1e-3);
+  EXPECT_EQ(text->fontSize, 16) << "0.032 x 500";
+
+  // The same shown number leaves the text alone (a script or a later part may move it).
+  text->pixelOffset = Vec2(7, 7);
+  f.fps->hitPoints = 99.6f;
+  f.fps->UpdateHealthHud();
+  f.Frames(1);
+  EXPECT_EQ(text->pixelOffset, Vec2(7, 7));
+  // A new width places it again, at the new size.
+  Screen::SetSize(1920, 1080);
+  f.Frames(1);
+  EXPECT_NEAR(text->pixelOffset.x, 0.0425f * 1920, 1e-3);
+  EXPECT_EQ(text->fontSize, 35) << "0.032 x 1080 = 34.56";
+  Screen::SetSize(1280, 720);
 }
 
 TEST(FPSPlayerSounds, PainSoundsFollowTheHitAndComeAtMostOnceInHalfASecond) {

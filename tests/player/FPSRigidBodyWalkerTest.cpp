@@ -226,6 +226,44 @@ TEST(FPSRigidBodyWalkerFall, FallsCostTwiceTheirHeightPastFiveAndAHalfButNothing
   }
 }
 
+TEST(FPSRigidBodyWalkerFall, LandingsSoundByTheGroundsTagOncePerTimeInTheAir) {
+  struct Case {
+    const char* what;
+    float fallHeight;  // 0: a jump from the floor
+    const char* groundTag;
+    bool water;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"a jump onto wood", 0, "Wood", false, {"wood"}},
+      {"a jump onto metal", 0, "Metal", false, {"metal"}},
+      {"a 3-unit fall onto stone", 3, "Stone", false, {"stone"}},
+      {"a fall onto an untagged floor", 3, "", false, {"dirt"}},
+      {"a fall onto glass takes the dirt sound", 3, "Glass", false, {"dirt"}},
+      {"a jump onto a water-tagged surface", 0, "Water", false, {"splash"}},
+      {"a 1.5-unit drop without a jump", 1.5f, "Stone", false, {}},
+      {"a jump inside a water volume", 0, "Stone", true, {}},
+  };
+  for (const Case& c : cases) {
+    PlayerFixture f([&](PlayerFixture& p) {
+      p.player->transform.SetPosition({0, 1 + c.fallHeight, 0});
+      p.physics.groundTag = c.groundTag;
+      p.walker->inWater = c.water;
+      p.walker->landDirt = AssetRef{"dirt"};
+      p.walker->landWood = AssetRef{"wood"};
+      p.walker->landMetal = AssetRef{"metal"};
+      p.walker->landStone = AssetRef{"stone"};
+      p.walker->landWater = AssetRef{"splash"};
+    });
+    f.Seconds(2);
+    if (c.fallHeight == 0) {
+      f.Tap("Jump");
+      f.Seconds(2);
+    }
+    EXPECT_EQ(f.sounds, c.expected) << c.what;
+  }
+}
+
 TEST(FPSRigidBodyWalkerWater, UnderWaterTheFirstFifteenSecondsAreFreeThenSevenEveryOneAndThreeQuarterSeconds) {
   PlayerFixture f;
   f.fps->gasp = AssetRef{"audio/gasp.wav"};

@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Draws Hellwave's HUD pictures into content/textures/.
+
+    python3 tools/make_textures.py            # writes content/textures/*.png
+    python3 tools/make_textures.py OUTDIR     # somewhere else
+
+Every picture is white with its shape in the alpha channel, so the game tints it with
+the colour it wants (the reticle colours of the player). Shapes are drawn with 4 × 4
+supersampling for soft edges. Output is byte-identical from run to run; only the
+standard library is used.
+"""
+
+import math
+import os
+import struct
+import sys
+import zlib
+
+SIZE = 64
+SUPER = 4
+
+
+def render(inside):
+    """An RGBA picture whose alpha is the covered share of each pixel; `inside(x, y)`
+    answers for a point in [-1, 1]² (y up)."""
+    rows = []
+    for py in range(SIZE):
+        row = bytearray()
+        for px in range(SIZE):
+            hits = 0
+            for sy in range(SUPER):
+                for sx in range(SUPER):
+                    x = ((px + (sx + 0.5) / SUPER) / SIZE) * 2 - 1
+                    y = 1 - ((py + (sy + 0.5) / SUPER) / SIZE) * 2
+                    hits += inside(x, y)
+            row += bytes((255, 255, 255, round(255 * hits / SUPER ** 2)))
+        rows.append(bytes(row))
+    return rows
+
+
+def segment(x, y, ax, ay, bx, by, half_width):
+    """Whether (x, y) lies within `half_width` of the segment a-b."""
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(x - (ax + t * dx), y - (ay + t * dy)) <= half_width
+
+
+def aim(x, y):
+    # Four strokes round an open centre, and a dot in it.
+    strokes = [(0.25, 0, 0.85, 0), (-0.25, 0, -0.85, 0), (0, 0.25, 0, 0.85), (0, -0.25, 0, -0.85)]
+    return any(segment(x, y, *s, 0.06) for s in strokes) or math.hypot(x, y) <= 0.07
+
+
+def pickup(x, y):
+    # A ring with a dot: "this can be used".
+    r = math.hypot(x, y)
+    return 0.45 <= r <= 0.58 or r <= 0.12
+
+
+def hitmarker(x, y):
+    # Four diagonal ticks that leave the centre free.
+    ticks = [(0.25, 0.25, 0.75, 0.75), (-0.25, 0.25, -0.75, 0.75), (0.25, -0.25, 0.75, -0.75), (-0.25, -0.25, -0.75, -0.75)]
+    return any(segment(x, y, *t, 0.07) for t in ticks)
+
+
+def write_png(path, rows):
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    raw = b"".join(b"\x00" + row for row in rows)  # filter type 0 on every row
+    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+PICTURES = {"reticle_aim": aim, "reticle_pickup": pickup, "hitmarker": hitmarker}
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "content", "textures")
+    os.makedirs(out_dir, exist_ok=True)
+    for name, shape in sorted(PICTURES.items()):
+        path = os.path.join(out_dir, name + ".png")
+        write_png(path, render(shape))
+        print(f"{name}.png  {os.path.getsize(path)} bytes")
+
+
+if __name__ == "__main__":
+    main()
