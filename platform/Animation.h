@@ -88,6 +88,8 @@ class AnimationClip {
   std::span<const AnimationEvent> events() const;
 
   bool operator==(const AnimationClip& other) const { return data_ == other.data_; }
+  /// Engine use: the curves and events. Null for an empty clip.
+  const Data* data() const { return data_.get(); }
 
  private:
   std::shared_ptr<const Data> data_;
@@ -183,7 +185,20 @@ class Animation : public Component {
   void AddClip(const AnimationClip& clip, std::string name);
   int GetClipCount() const;
 
+  Animation();
+  ~Animation() override;
+  void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
   static void Describe(ComponentType<Animation>& type);
+
+  /// Engine use: the states, their fades and the curves bound to objects of the tree.
+  struct Runtime;
+
+ private:
+  friend class AnimationSystem;
+  std::unique_ptr<Runtime> rt_;
 };
 
 /// A state machine asset: named states (each plays a clip or a blend of clips), the

@@ -1,5 +1,6 @@
 #include "engine/scene/ContentLibrary.h"
 
+#include "engine/animation/AnimationClipData.h"
 #include "platform/Registry.h"
 
 #include <fmt/format.h>
@@ -859,15 +860,23 @@ std::string CheckContent(const fs::path& dir) {
       return fmt::format("{}: cannot be loaded by any name (NAME.json, NAME of letters, digits, space, '_' and '-')",
                          bad.front());
     }
+    if (std::string problem = CheckClipFiles(dir); !problem.empty()) return problem;
     World::Services services;
     services.content = &library;
     World world(std::move(services));
+    TakeClipLoadErrors();  // only those of the files below count
     for (const std::string& name : library.SceneNames()) {
       // Never committed: the objects go without a single call when the build ends.
       World::Build build(world);
       library.BuildScene(name, world);
+      const std::string file = (dir / "scenes" / (name + ".json")).generic_string();
+      if (std::string problem = CheckAnimatedObjects(build.builtRoots(), file); !problem.empty()) return problem;
     }
-    for (const std::string& name : library.TemplateNames()) library.GetTemplate(name, world);
+    for (const std::string& name : library.TemplateNames()) {
+      GameObject* root = &library.GetTemplate(name, world);
+      const std::string file = (dir / "templates" / (name + ".json")).generic_string();
+      if (std::string problem = CheckAnimatedObjects({&root, 1}, file); !problem.empty()) return problem;
+    }
     library.ForgetTemplates();
     return {};
   } catch (const ContentError& e) {

@@ -1,0 +1,82 @@
+#include "engine/animation/AnimationSystem.h"
+
+#include "engine/animation/AnimationRuntime.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace hw {
+
+namespace {
+std::unordered_map<const World*, AnimationSystem*>& Systems() {
+  static std::unordered_map<const World*, AnimationSystem*> systems;
+  return systems;
+}
+}  // namespace
+
+AnimationSystem::AnimationSystem(World& world) : world_(world) {
+  world_.AddSystem(*this);
+  Systems()[&world_] = this;
+  for (Animation* a : world_.FindComponents<Animation>()) {
+    if (a->isActiveAndEnabled()) Add(*a);
+  }
+}
+
+AnimationSystem::~AnimationSystem() {
+  for (Animation* a : players_) {
+    if (a) a->rt_->registeredWith = nullptr;
+  }
+  Systems().erase(&world_);
+  world_.RemoveSystem(*this);
+}
+
+AnimationSystem* AnimationSystem::Of(const World& world) {
+  const auto it = Systems().find(&world);
+  return it == Systems().end() ? nullptr : it->second;
+}
+
+size_t AnimationSystem::playerCount() const {
+  return static_cast<size_t>(std::count_if(players_.begin(), players_.end(), [](const Animation* a) { return a; }));
+}
+
+void AnimationSystem::Add(Animation& animation) {
+  Animation::Runtime& rt = *animation.rt_;
+  if (rt.registeredWith == this) return;
+  if (rt.registeredWith) rt.registeredWith->Remove(animation);
+  rt.registeredWith = this;
+  players_.push_back(&animation);
+}
+
+void AnimationSystem::Remove(Animation& animation) {
+  if (animation.rt_->registeredWith != this) return;
+  animation.rt_->registeredWith = nullptr;
+  const auto it = std::find(players_.begin(), players_.end(), &animation);
+  if (it == players_.end()) return;
+  // While advancing, the list is being walked: leave a gap, closed afterwards.
+  if (advancing_) {
+    *it = nullptr;
+  } else {
+    players_.erase(it);
+  }
+}
+
+void AnimationSystem::Advance(World&, float deltaTime) {
+  advancing_ = true;
+  // By index: an event or an animated active flag may enable more components.
+  for (size_t i = 0; i < players_.size(); ++i) {
+    Animation* a = players_[i];
+    if (!a || !a->isActiveAndEnabled()) continue;
+    world_.Guard(*a, "animation", [&] { a->rt_->Update(*a, deltaTime, generation_); });
+  }
+  advancing_ = false;
+  std::erase(players_, nullptr);
+}
+
+void AnimationSystem::SceneChanged(World&) {
+  ++generation_;
+  ForgetUnusedClips();  // the old scene's clips, unless the new one plays them too
+}
+
+void AnimationSystem::ObjectRemoved(World&, GameObject&) { ++generation_; }
+
+}  // namespace hw
