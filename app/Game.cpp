@@ -1,5 +1,7 @@
 #include "app/Game.h"
 
+#include "engine/animation/AnimationClipData.h"
+#include "engine/animation/AnimationSystem.h"
 #include "engine/audio/AudioClipData.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/automation/Script.h"
@@ -52,6 +54,7 @@ int RunGame(const Options& options, const std::filesystem::path& executable) {
   // Asset files (materials, textures, clips) are read from the same folder, also while checking.
   render::SetAssetRoot(contentDir);
   SetAudioContentDir(contentDir);
+  SetClipContentDir(contentDir);
   if (options.checkContent) {
     const std::string problem = CheckContent(contentDir);
     if (!problem.empty()) {
@@ -116,9 +119,10 @@ int RunGame(const Options& options, const std::filesystem::path& executable) {
   world.AddSystem(input);
   world.AddSystem(pointer);
   world.AddSystem(audio);
-  // Physics and navigation need the world to start; they leave it again when they go.
+  // Physics, navigation and animation need the world to start; they leave it again when they go.
   const std::unique_ptr<WorldSystem> physics = StartPhysics(world, contentDir);
   const std::unique_ptr<WorldSystem> navigation = StartNavigation(world, content);
+  AnimationSystem animation(world);
   world.random.Seed(options.seed.value_or(headless ? 1u : static_cast<unsigned>(std::chrono::steady_clock::now()
                                                                                       .time_since_epoch()
                                                                                       .count())));
@@ -161,6 +165,10 @@ int RunGame(const Options& options, const std::filesystem::path& executable) {
   if (!options.script.empty()) {
     ScriptHost host{world, input, *store, [&] { runFrame(step); }, options.fps, {}, std::cout, std::cerr};
     if (glRenderer) host.screenshot = screenshot;
+    // Its gamepad and fingers reach the game as a real pad's and touch screen's, through SDL.
+    if (window) {
+      host.devices = [&window](const DeviceAction& a, std::string& error) { return window->InjectDevice(a, error); };
+    }
     rc = RunScriptFile(options.script, host);
   } else if (window) {
     // A player's game: real frame times (capped, so a stall is not one huge step).

@@ -7,6 +7,7 @@
 #include "platform/Object.h"
 #include "platform/PrefStore.h"
 #include "platform/Registry.h"
+#include "platform/Screen.h"
 #include "platform/System.h"
 #include "platform/UI.h"
 #include "platform/World.h"
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <set>
 #include <span>
 #include <variant>
 
@@ -615,6 +617,7 @@ namespace {
 enum class Cmd {
   Click, Press, Release, Tap, Axis, Wait, Frames, WaitScene, ExpectScene, SetPref, ExpectPref, PrintPref,
   PrintPrefs, Get, Set, Expect, ExpectActive, ExpectText, Call, Send, Tree, Screenshot, ClickAt,
+  GamepadConnect, GamepadDisconnect, GamepadAxis, GamepadButton, TouchDown, TouchMove, TouchUp,
 };
 
 struct CommandForm {
@@ -651,7 +654,36 @@ constexpr CommandForm kCommands[] = {
     {"tree", Cmd::Tree, 0, 0, "tree"},
     {"screenshot", Cmd::Screenshot, 1, 1, "screenshot FILE"},
     {"click-at", Cmd::ClickAt, 1, 1, "click-at NAME"},
+    {"gamepad-connect", Cmd::GamepadConnect, 0, 0, "gamepad-connect"},
+    {"gamepad-disconnect", Cmd::GamepadDisconnect, 0, 0, "gamepad-disconnect"},
+    {"gamepad-axis", Cmd::GamepadAxis, 2, 2, "gamepad-axis AXIS VALUE"},
+    {"gamepad-button", Cmd::GamepadButton, 2, 2, "gamepad-button BUTTON down|up"},
+    {"touch-down", Cmd::TouchDown, 2, 3, "touch-down FINGER X Y, or touch-down FINGER OBJECT"},
+    {"touch-move", Cmd::TouchMove, 2, 3, "touch-move FINGER X Y, or touch-move FINGER OBJECT"},
+    {"touch-up", Cmd::TouchUp, 1, 1, "touch-up FINGER"},
 };
+
+std::string_view CommandName(Cmd cmd) {
+  for (const CommandForm& c : kCommands) {
+    if (c.cmd == cmd) return c.name;
+  }
+  return "?";
+}
+
+// SDL's game-controller names, the same the bindings file uses.
+constexpr std::string_view kGamepadSticks[] = {"leftx", "lefty", "rightx", "righty"};
+constexpr std::string_view kGamepadAxes[] = {"leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger"};
+constexpr std::string_view kGamepadButtons[] = {
+    "a",         "b",          "x",            "y",             "back",   "guide",  "start",
+    "leftstick", "rightstick", "leftshoulder", "rightshoulder", "dpup",   "dpdown", "dpleft",
+    "dpright",   "misc1",      "paddle1",      "paddle2",       "paddle3", "paddle4",
+};
+// Fingers a script may put on the screen: one hand's worth and the other's.
+constexpr int kMaxFinger = 10;
+
+bool IsListed(std::span<const std::string_view> names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
 
 // Fields every object answers, whatever its components.
 struct PseudoField {
@@ -712,7 +744,10 @@ struct Step {
   double tolerance = 1e-4;
   bool tolerant = false;  // an explicit ~TOLERANCE
   int prefValue = 0;
-  bool flag = false;  // expect-active
+  bool flag = false;  // expect-active; gamepad-button: down
+  int finger = 0;     // touch-*
+  Vec2 at{0};         // touch-down, touch-move at X Y: fractions of the window from its top-left
+  bool atObject = false;  // touch-down, touch-move at the middle of OBJECT (args[1])
 };
 
 template <class Range, class F>
@@ -723,6 +758,11 @@ std::string JoinNames(const Range& range, F&& name) {
     out += name(item);
   }
   return out.empty() ? "none" : out;
+}
+
+std::string UnknownName(std::string_view what, std::string_view name, std::span<const std::string_view> known) {
+  return fmt::format("unknown {} {} (known: {})", what, QuoteWord(name),
+                     JoinNames(known, [](std::string_view n) { return QuoteWord(n); }));
 }
 
 bool CheckObjectName(std::string_view objectName, std::string& error) {
@@ -875,6 +915,7 @@ class Runner {
   bool CheckScene(std::string_view name, std::string& error) const;
   bool CheckInput(std::string_view name, bool axis, std::string& error) const;
   void NoteKey(const std::string& key);
+  bool ParseDeviceStep(Step& step, std::string& error);
 
   ScriptResult Execute(const Step& step);
   /// Runs one frame; notes when the game asked to quit in it.
@@ -893,6 +934,11 @@ class Runner {
   ScriptResult Send(const Step& step);
   ScriptResult ExpectActive(const Step& step);
   ScriptResult ExpectText(const Step& step);
+  ScriptResult Device(const Step& step);
+  /// The middle of the object's drawn rectangle; a failed expectation when it is not shown.
+  /// `what` and `objectName` name it in the message ("button", "Play").
+  ScriptResult ScreenPointOf(const Step& step, const GameObject& object, std::string_view what,
+                             std::string_view objectName, Vec2& at) const;
   void Tree();
 
   ScriptResult ResolveObject(const Step& step, std::string_view objectName, GameObject*& object);
@@ -915,6 +961,10 @@ class Runner {
   bool quit_ = false;  // the game asked to quit during the last frame run
   std::vector<Step> steps_;
   std::vector<std::string> prefKeys_;  // every key a pref command names, in order of first use
+  // While reading: whether the script's gamepad is connected and which fingers are down
+  // at each line, so that using a pad or finger that is not there is caught before running.
+  bool padConnected_ = false;
+  std::set<int> fingersDown_;
 };
 
 bool Runner::Parse(std::string_view text) {
@@ -987,8 +1037,7 @@ bool Runner::CheckScene(std::string_view name, std::string& error) const {
 
 bool Runner::CheckInput(std::string_view name, bool axis, std::string& error) const {
   if (axis ? IsNamedAxis(name) : IsNamedButton(name)) return true;
-  error = fmt::format("unknown {} {} (known: {})", axis ? "axis" : "input", QuoteWord(name),
-                      JoinNames(axis ? NamedAxes() : NamedButtons(), [](std::string_view n) { return QuoteWord(n); }));
+  error = UnknownName(axis ? "axis" : "input", name, axis ? NamedAxes() : NamedButtons());
   return false;
 }
 
@@ -1117,7 +1166,101 @@ bool Runner::ParseStep(Step& step, std::string& error) {
         return false;
       }
       return true;
+    case Cmd::GamepadConnect:
+    case Cmd::GamepadDisconnect:
+    case Cmd::GamepadAxis:
+    case Cmd::GamepadButton:
+    case Cmd::TouchDown:
+    case Cmd::TouchMove:
+    case Cmd::TouchUp:
+      return ParseDeviceStep(step, error);
   }
+  return true;
+}
+
+bool Runner::ParseDeviceStep(Step& step, std::string& error) {
+  const std::vector<Word>& a = step.args;
+  switch (step.cmd) {
+    case Cmd::GamepadConnect:
+      if (padConnected_) {
+        error = "the script's gamepad is connected already";
+        return false;
+      }
+      padConnected_ = true;
+      return true;
+    case Cmd::GamepadDisconnect:
+    case Cmd::GamepadAxis:
+    case Cmd::GamepadButton:
+      if (!padConnected_) {
+        error = "no gamepad is connected (gamepad-connect first)";
+        return false;
+      }
+      if (step.cmd == Cmd::GamepadDisconnect) {
+        padConnected_ = false;
+        return true;
+      }
+      if (step.cmd == Cmd::GamepadButton) {
+        if (!IsListed(kGamepadButtons, a[0].text)) {
+          error = UnknownName("gamepad button", a[0].text, kGamepadButtons);
+          return false;
+        }
+        if (a[1].text != "down" && a[1].text != "up") {
+          error = fmt::format("expected down or up, got {}", QuoteWord(a[1].text));
+          return false;
+        }
+        step.flag = a[1].text == "down";
+        return true;
+      }
+      if (!IsListed(kGamepadAxes, a[0].text)) {
+        error = UnknownName("gamepad axis", a[0].text, kGamepadAxes);
+        return false;
+      }
+      {
+        // A stick reaches -1 to 1, a trigger 0 (let go) to 1 (pulled all the way).
+        const double low = IsListed(kGamepadSticks, a[0].text) ? -1 : 0;
+        if (!ParseFloatValue(a[1].text, step.number, error) || !(step.number >= low && step.number <= 1)) {
+          error = fmt::format("expected a value from {} to 1 for {}, got {}", low, a[0].text, QuoteWord(a[1].text));
+          return false;
+        }
+      }
+      return true;
+    default:
+      break;
+  }
+  // Touches.
+  if (!ParseIntValue(a[0].text, step.finger, error) || step.finger < 1 || step.finger > kMaxFinger) {
+    error = fmt::format("expected a finger from 1 to {}, got {}", kMaxFinger, QuoteWord(a[0].text));
+    return false;
+  }
+  const bool down = fingersDown_.contains(step.finger);
+  if (step.cmd == Cmd::TouchDown && down) {
+    error = fmt::format("finger {} is down already (touch-up first)", step.finger);
+    return false;
+  }
+  if (step.cmd != Cmd::TouchDown && !down) {
+    error = fmt::format("finger {} is not down (touch-down first)", step.finger);
+    return false;
+  }
+  if (step.cmd == Cmd::TouchUp) {
+    fingersDown_.erase(step.finger);
+    return true;
+  }
+  if (a.size() == 2) {
+    step.atObject = true;
+    if (!CheckObjectName(a[1].text, error)) return false;
+  } else {
+    for (int i = 0; i < 2; ++i) {
+      double d = 0;
+      const std::string& text = a[static_cast<size_t>(i) + 1].text;
+      if (!ParseFloatValue(text, d, error) || !(d >= 0 && d <= 1)) {
+        error = fmt::format("expected {} as a fraction of the window (0 to 1), got {}", i == 0 ? "X" : "Y",
+                            QuoteWord(text));
+        return false;
+      }
+      step.at[i] = static_cast<float>(d);
+    }
+  }
+  fingersDown_.insert(step.finger);
   return true;
 }
 
@@ -1194,6 +1337,14 @@ ScriptResult Runner::Execute(const Step& step) {
     case Cmd::Call: return Call(step);
     case Cmd::Send: return Send(step);
     case Cmd::Tree: Tree(); return ScriptResult::Passed;
+    case Cmd::GamepadConnect:
+    case Cmd::GamepadDisconnect:
+    case Cmd::GamepadAxis:
+    case Cmd::GamepadButton:
+    case Cmd::TouchDown:
+    case Cmd::TouchMove:
+    case Cmd::TouchUp:
+      return Device(step);
     case Cmd::Screenshot:
       if (!host_.screenshot) {
         host_.out << file_ << ':' << step.line << ": screenshot " << QuoteWord(a[0].text)
@@ -1260,22 +1411,76 @@ ScriptResult Runner::ResolveButton(const Step& step, GameObject*& object, Button
 // in one frame and up in the next, through the same path as the mouse (in a window, real
 // mouse events through the window's queue). Whatever is drawn on top there gets it.
 ScriptResult Runner::ClickAt(const Step& step) {
-  const std::string& objectName = step.args[0].text;
   GameObject* object = nullptr;
   Button* button = nullptr;
   if (ScriptResult r = ResolveButton(step, object, button); r != ScriptResult::Passed) return r;
-  if (!object->activeInHierarchy()) {
-    return Fail(step, fmt::format("button {} cannot be clicked: it is not shown", QuoteWord(objectName)));
+  Vec2 at{0};
+  if (ScriptResult r = ScreenPointOf(step, *object, "button", step.args[0].text, at); r != ScriptResult::Passed) {
+    return r;
   }
-  const std::optional<Rect> rect = ui::ScreenRectOf(*object);
-  if (!rect || rect->width <= 0 || rect->height <= 0) {
-    return Fail(step, fmt::format("button {} has no area on the screen", QuoteWord(objectName)));
-  }
-  const Vec2 at = rect->center();
   ui::InjectPointerEvent({ui::PointerEvent::Type::Down, 0, at});
   RunFrames(1);
   ui::InjectPointerEvent({ui::PointerEvent::Type::Up, 0, at});
   return RunFrames(1);
+}
+
+ScriptResult Runner::ScreenPointOf(const Step& step, const GameObject& object, std::string_view what,
+                                   std::string_view objectName, Vec2& at) const {
+  if (!object.activeInHierarchy()) {
+    return Fail(step, fmt::format("{} {} cannot be {}: it is not shown", what, QuoteWord(objectName),
+                                  step.cmd == Cmd::ClickAt ? "clicked" : "touched"));
+  }
+  const std::optional<Rect> rect = ui::ScreenRectOf(object);
+  if (!rect || rect->width <= 0 || rect->height <= 0) {
+    return Fail(step, fmt::format("{} {} has no area on the screen", what, QuoteWord(objectName)));
+  }
+  at = rect->center();
+  return ScriptResult::Passed;
+}
+
+// Gamepad and touch commands: the host makes them a real device's input. The gamepad's
+// arrival is seen in the frame gamepad-connect runs; everything else acts as press does,
+// seen at the next frame's input sampling.
+ScriptResult Runner::Device(const Step& step) {
+  const std::string_view name = CommandName(step.cmd);
+  if (!host_.devices) {
+    return Fail(step, fmt::format("{} needs a window: headless there is no gamepad or touch screen", name));
+  }
+  using Kind = DeviceAction::Kind;
+  DeviceAction action;
+  switch (step.cmd) {
+    case Cmd::GamepadConnect: action.kind = Kind::GamepadConnect; break;
+    case Cmd::GamepadDisconnect: action.kind = Kind::GamepadDisconnect; break;
+    case Cmd::GamepadAxis:
+      action.kind = Kind::GamepadAxis;
+      action.control = step.args[0].text;
+      action.value = static_cast<float>(step.number);
+      break;
+    case Cmd::GamepadButton:
+      action.kind = Kind::GamepadButton;
+      action.control = step.args[0].text;
+      action.value = step.flag ? 1.0f : 0.0f;
+      break;
+    default:
+      action.kind = step.cmd == Cmd::TouchDown ? Kind::TouchDown : step.cmd == Cmd::TouchMove ? Kind::TouchMove
+                                                                                               : Kind::TouchUp;
+      action.finger = step.finger;
+      action.at = step.at;
+      if (step.atObject) {
+        GameObject* object = nullptr;
+        if (ScriptResult r = ResolveObject(step, step.args[1].text, object); r != ScriptResult::Passed) return r;
+        Vec2 pixels{0};
+        const ScriptResult r = ScreenPointOf(step, *object, "object", step.args[1].text, pixels);
+        if (r != ScriptResult::Passed) return r;
+        // Pixels from the lower-left corner to fractions of the window from its top-left.
+        action.at = {pixels.x / static_cast<float>(Screen::width()),
+                     1 - pixels.y / static_cast<float>(Screen::height())};
+      }
+      break;
+  }
+  std::string error;
+  if (!host_.devices(action, error)) return Fail(step, fmt::format("{}: {}", name, error));
+  return step.cmd == Cmd::GamepadConnect ? RunFrames(1) : ScriptResult::Passed;
 }
 
 ScriptResult Runner::WaitScene(const Step& step) {

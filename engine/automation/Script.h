@@ -5,8 +5,10 @@
 //
 // A script is parsed and checked as a whole before its first command runs, so a
 // malformed line anywhere stops it before the game has moved. Then the commands run
-// in order, between frames; only click, click-at, tap, wait, frames and wait-scene run
-// frames. When the game quits during a frame, the script ends there with exit 0.
+// in order, between frames; only click, click-at, tap, wait, frames, wait-scene and
+// gamepad-connect run frames. When the game quits during a frame, the script ends there
+// with exit 0.
+#include "platform/Math.h"
 #include "platform/Registry.h"
 #include "platform/Value.h"
 
@@ -23,6 +25,24 @@ class World;
 class InputState;
 class PrefStore;
 class GameObject;
+
+/// A gamepad or touch-screen action of a script (the gamepad-* and touch-* commands),
+/// for a host that makes it a real device's input.
+struct DeviceAction {
+  enum class Kind { GamepadConnect, GamepadDisconnect, GamepadAxis, GamepadButton, TouchDown, TouchMove, TouchUp };
+  Kind kind = Kind::GamepadConnect;
+  /// GamepadAxis, GamepadButton: SDL's game-controller name of the axis or button
+  /// ("leftx", "righttrigger", "a"), as in the bindings file.
+  std::string control;
+  /// GamepadAxis: sticks -1 to 1 (y positive downward, as SDL reports them), triggers 0
+  /// to 1. GamepadButton: 1 down, 0 up.
+  float value = 0;
+  /// Touch: the finger, 1 and up.
+  int finger = 0;
+  /// Touch: where, as fractions of the window from its top-left corner (TouchUp: where
+  /// the finger was last).
+  Vec2 at{0};
+};
 
 /// What a script drives. The host (the `hellwave` executable or a test) owns all of it.
 struct ScriptHost {
@@ -41,6 +61,10 @@ struct ScriptHost {
   std::ostream& out;
   /// Failed expectations and script errors, as `FILE:LINE: message`.
   std::ostream& err;
+  /// Gamepad and touch input as a device's own (in a window: a virtual SDL gamepad and
+  /// finger events through the window's event queue). False, with `error` saying why,
+  /// when it could not be done. [opt] Empty headless: those commands then fail.
+  std::function<bool(const DeviceAction&, std::string& error)> devices = {};
 };
 
 /// Exit codes of a script run.

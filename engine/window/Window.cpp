@@ -1,5 +1,6 @@
 #include "engine/window/Window.h"
 
+#include "engine/automation/Script.h"
 #include "engine/debug/DebugDraw.h"
 #include "platform/Log.h"
 #include "platform/Screen.h"
@@ -7,11 +8,18 @@
 #include <epoxy/gl.h>
 
 #include <fmt/format.h>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 
 namespace hw {
+
+namespace {
+// The touch device the script's fingers are on; any id but SDL's mouse stand-ins.
+constexpr SDL_TouchID kScriptTouchId = 0x4857;
+}  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -61,6 +69,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
 }
 
 Window::~Window() {
+  DisconnectGamepad();
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -112,6 +121,137 @@ void Window::PushPointerEvent(const ui::PointerEvent& e) {
   button.button.x = x;
   button.button.y = y;
   SDL_PushEvent(&button);
+}
+
+bool Window::InjectDevice(const DeviceAction& action, std::string& error) {
+  using Kind = DeviceAction::Kind;
+  switch (action.kind) {
+    case Kind::GamepadConnect:
+      return ConnectGamepad(error);
+    case Kind::GamepadDisconnect:
+      if (!pad_) {
+        error = "no gamepad is connected";
+        return false;
+      }
+      DisconnectGamepad();
+      return true;
+    case Kind::GamepadAxis:
+    case Kind::GamepadButton: {
+      if (!pad_) {
+        error = "no gamepad is connected";
+        return false;
+      }
+      // The virtual pad's mapping puts SDL's controller axes and buttons in their own
+      // order, so a controller name's number is the joystick's axis or button.
+      int result = 0;
+      if (action.kind == Kind::GamepadButton) {
+        const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(action.control.c_str());
+        if (button == SDL_CONTROLLER_BUTTON_INVALID) {
+          error = fmt::format("unknown gamepad button \"{}\"", action.control);
+          return false;
+        }
+        result = SDL_JoystickSetVirtualButton(pad_, button, action.value > 0.5f ? SDL_PRESSED : SDL_RELEASED);
+      } else {
+        const SDL_GameControllerAxis axis = SDL_GameControllerGetAxisFromString(action.control.c_str());
+        if (axis == SDL_CONTROLLER_AXIS_INVALID) {
+          error = fmt::format("unknown gamepad axis \"{}\"", action.control);
+          return false;
+        }
+        // Sticks are -1..1 over the joystick's whole range; a trigger's 0..1 spans it too
+        // (-32768 let go), as on a real pad whose trigger is one full-range axis.
+        const bool trigger = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+        const float v = std::isfinite(action.value) ? std::clamp(action.value, trigger ? 0.0f : -1.0f, 1.0f) : 0.0f;
+        const float raw = trigger ? -32768.0f + v * 65535.0f : v * 32767.0f;
+        result = SDL_JoystickSetVirtualAxis(pad_, axis, static_cast<Sint16>(std::lround(raw)));
+      }
+      if (result != 0) {
+        error = fmt::format("the gamepad refused {}: {}", action.control, SDL_GetError());
+        return false;
+      }
+      return true;
+    }
+    case Kind::TouchDown:
+    case Kind::TouchMove:
+    case Kind::TouchUp:
+      return PushFingerEvent(action, error);
+  }
+  error = "unknown device action";
+  return false;
+}
+
+bool Window::ConnectGamepad(std::string& error) {
+  if (pad_) {
+    error = "a gamepad is connected already";
+    return false;
+  }
+  // Counted: the game's own controller subsystem may come and go independently.
+  if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
+    error = fmt::format("no joystick support: {}", SDL_GetError());
+    return false;
+  }
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.name = "Hellwave script gamepad";
+  const int index = SDL_JoystickAttachVirtualEx(&desc);
+  if (index >= 0) pad_ = SDL_JoystickOpen(index);
+  if (!pad_) {
+    error = fmt::format("cannot attach a virtual gamepad: {}", SDL_GetError());
+    if (index >= 0) SDL_JoystickDetachVirtual(index);
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    return false;
+  }
+  return true;
+}
+
+void Window::DisconnectGamepad() {
+  if (!pad_) return;
+  const SDL_JoystickID id = SDL_JoystickInstanceID(pad_);
+  SDL_JoystickClose(pad_);
+  pad_ = nullptr;
+  // Device indices shift as devices come and go: find ours by its instance.
+  for (int i = 0, n = SDL_NumJoysticks(); i < n; ++i) {
+    if (SDL_JoystickGetDeviceInstanceID(i) == id) {
+      SDL_JoystickDetachVirtual(i);
+      break;
+    }
+  }
+  SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+}
+
+bool Window::PushFingerEvent(const DeviceAction& action, std::string& error) {
+  using Kind = DeviceAction::Kind;
+  const auto down = fingers_.find(action.finger);
+  if ((action.kind == Kind::TouchDown) == (down != fingers_.end())) {
+    error = fmt::format("finger {} is {}", action.finger, down != fingers_.end() ? "down already" : "not down");
+    return false;
+  }
+  const Vec2 from = down != fingers_.end() ? down->second : action.at;
+  const Vec2 to = action.kind == Kind::TouchUp ? from : action.at;
+  SDL_Event e{};
+  e.type = action.kind == Kind::TouchDown ? SDL_FINGERDOWN : action.kind == Kind::TouchMove ? SDL_FINGERMOTION
+                                                                                           : SDL_FINGERUP;
+  e.tfinger.timestamp = SDL_GetTicks();
+  e.tfinger.touchId = kScriptTouchId;
+  e.tfinger.fingerId = action.finger;
+  e.tfinger.x = to.x;
+  e.tfinger.y = to.y;
+  e.tfinger.dx = to.x - from.x;
+  e.tfinger.dy = to.y - from.y;
+  e.tfinger.pressure = action.kind == Kind::TouchUp ? 0.0f : 1.0f;
+  e.tfinger.windowID = SDL_GetWindowID(window_);
+  if (SDL_PushEvent(&e) != 1) {
+    error = fmt::format("the finger event was not queued: {}", SDL_GetError());
+    return false;
+  }
+  if (action.kind == Kind::TouchUp) {
+    fingers_.erase(action.finger);
+  } else {
+    fingers_[action.finger] = to;
+  }
+  return true;
 }
 
 void Window::HandleOwnEvent(const SDL_Event& e) {

@@ -10,10 +10,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
 namespace hw {
+
+struct DeviceAction;
 
 struct WindowOptions {
   /// Window size in screen points (the drawable may have more pixels on high-density
@@ -52,6 +55,14 @@ class Window {
   /// the game as a player's click does (the automation script's click-at).
   void PushPointerEvent(const ui::PointerEvent& event);
 
+  /// A script's gamepad or touch action as a real device's input (the automation
+  /// script's gamepad-* and touch-* commands): the gamepad is a virtual SDL game
+  /// controller, so the game sees it arrive, its sticks and buttons move and it leave
+  /// through SDL's own events; fingers are SDL finger events pushed through the queue.
+  /// False, with `error` saying why, when SDL refuses or the action does not fit (no
+  /// gamepad connected, an unknown control name).
+  bool InjectDevice(const DeviceAction& action, std::string& error);
+
   /// Drawable size. [Units: pixels]
   int drawableWidth() const;
   int drawableHeight() const;
@@ -60,11 +71,16 @@ class Window {
   Window() = default;
   void HandleOwnEvent(const SDL_Event& event);
   Vec2 ToPixels(int x, int y) const;
+  bool ConnectGamepad(std::string& error);
+  void DisconnectGamepad();
+  bool PushFingerEvent(const DeviceAction& action, std::string& error);
 
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   bool fullscreen_ = false;
   bool open_ = true;
+  SDL_Joystick* pad_ = nullptr;  // the script's virtual gamepad
+  std::map<int, Vec2> fingers_;   // the script's fingers down, fractions of the window
 };
 
 /// Where the screenshot key saves: $XDG_PICTURES_DIR, else ~/Pictures when it exists,

@@ -1,6 +1,11 @@
 # Runs the game in a real window under Xvfb with an automation script that clicks with
 # real mouse events and writes screenshots, then checks the screenshots
 # (the CHECK test of hellwave_tests, e.g. WindowedFrontEnd).
+# SCENE, when set, is the first scene to load (else the content's own first scene).
+set(scene_args "")
+if(SCENE)
+  set(scene_args --scene ${SCENE})
+endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 # Mesa's software renderer; its driver keeps allocations to the end, which the leak
@@ -9,7 +14,7 @@ execute_process(
   COMMAND ${CMAKE_COMMAND} -E env LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0
           XDG_CONFIG_HOME=${WORK}/config XDG_DATA_HOME=${WORK}/data
           ${XVFB_RUN} -a -s "-screen 0 1280x720x24"
-          ${EXE} --store :memory: --content ${CONTENT} --width 1280 --height 720 --script ${SCRIPT}
+          ${EXE} --store :memory: --content ${CONTENT} ${scene_args} --width 1280 --height 720 --script ${SCRIPT}
   WORKING_DIRECTORY ${WORK}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")

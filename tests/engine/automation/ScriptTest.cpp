@@ -2,7 +2,9 @@
 
 #include "engine/input/InputState.h"
 #include "engine/ui/SceneSwitch.h"
+#include "engine/ui/UILayout.h"
 #include "platform/PrefStore.h"
+#include "platform/Screen.h"
 #include "platform/System.h"
 #include "platform/UI.h"
 #include "platform/World.h"
@@ -459,6 +461,32 @@ TEST(ScriptRun, AMalformedLineAnywhereExitsTwoBeforeAnythingRuns) {
        "test.hws:2: argument 2 of ScriptProbe.Aim: expected a number, got fast"},
       {"set-pref Ran 1\nscreenshot /tmp/shot.png", "test.hws:2: screenshot file /tmp/shot.png must be a relative path"},
       {"set-pref Ran 1\nscreenshot ../shot.png", "test.hws:2: screenshot file ../shot.png must be a relative path"},
+      // Gamepad and touch: names, ranges, and a pad or finger that is not there at that line.
+      {"set-pref Ran 1\ngamepad-axis leftx 1", "test.hws:2: no gamepad is connected (gamepad-connect first)"},
+      {"set-pref Ran 1\ngamepad-connect\ngamepad-connect", "test.hws:3: the script's gamepad is connected already"},
+      {"set-pref Ran 1\ngamepad-connect\ngamepad-disconnect\ngamepad-button a up",
+       "test.hws:4: no gamepad is connected (gamepad-connect first)"},
+      {"set-pref Ran 1\ngamepad-connect\ngamepad-axis leftz 1",
+       "test.hws:3: unknown gamepad axis leftz (known: leftx, lefty, rightx, righty, lefttrigger, righttrigger)"},
+      {"set-pref Ran 1\ngamepad-connect\ngamepad-axis leftx 1.5",
+       "test.hws:3: expected a value from -1 to 1 for leftx, got 1.5"},
+      {"set-pref Ran 1\ngamepad-connect\ngamepad-axis righttrigger -0.5",
+       "test.hws:3: expected a value from 0 to 1 for righttrigger, got -0.5"},
+      {"set-pref Ran 1\ngamepad-connect\ngamepad-axis lefty nan",
+       "test.hws:3: expected a value from -1 to 1 for lefty, got nan"},
+      {"set-pref Ran 1\ngamepad-connect\ngamepad-button A down", "test.hws:3: unknown gamepad button A (known: a, b,"},
+      {"set-pref Ran 1\ngamepad-connect\ngamepad-button a pressed", "test.hws:3: expected down or up, got pressed"},
+      {"set-pref Ran 1\ngamepad-connect 2", "test.hws:2: usage: gamepad-connect"},
+      {"set-pref Ran 1\ntouch-down 0 0.5 0.5", "test.hws:2: expected a finger from 1 to 10, got 0"},
+      {"set-pref Ran 1\ntouch-down 11 Start", "test.hws:2: expected a finger from 1 to 10, got 11"},
+      {"set-pref Ran 1\ntouch-down 1 0.5 1.5", "test.hws:2: expected Y as a fraction of the window (0 to 1), got 1.5"},
+      {"set-pref Ran 1\ntouch-down 1 left 0.5",
+       "test.hws:2: expected X as a fraction of the window (0 to 1), got left"},
+      {"set-pref Ran 1\ntouch-down 1 Canvas//Start", "test.hws:2: malformed object path Canvas//Start"},
+      {"set-pref Ran 1\ntouch-move 1 0.5 0.5", "test.hws:2: finger 1 is not down (touch-down first)"},
+      {"set-pref Ran 1\ntouch-down 1 0.5 0.5\ntouch-up 1\ntouch-up 1", "test.hws:4: finger 1 is not down"},
+      {"set-pref Ran 1\ntouch-down 2 0.5 0.5\ntouch-down 2 Start", "test.hws:3: finger 2 is down already"},
+      {"set-pref Ran 1\ntouch-down 1 0.5 0.5\ntouch-up 1 0.5 0.5", "test.hws:3: usage: touch-up FINGER"},
   };
   for (const BadCase& c : cases) {
     ScriptFixture f;
@@ -662,6 +690,89 @@ TEST(ScriptRun, ScreenshotGoesToTheHostOrIsANoteHeadless) {
     EXPECT_THAT(files, ElementsAre("a.png", "full.png"));
     EXPECT_EQ(f.err.str(), "test.hws:2: could not write screenshot full.png\n");
   }
+}
+
+// ---- gamepad and touch ----------------------------------------------------------------
+
+std::string Describe(const DeviceAction& a) {
+  using Kind = DeviceAction::Kind;
+  switch (a.kind) {
+    case Kind::GamepadConnect: return "connect";
+    case Kind::GamepadDisconnect: return "disconnect";
+    case Kind::GamepadAxis: return fmt::format("axis {} {}", a.control, a.value);
+    case Kind::GamepadButton: return fmt::format("button {} {}", a.control, a.value);
+    case Kind::TouchDown: return fmt::format("down {} {:.3f},{:.3f}", a.finger, a.at.x, a.at.y);
+    case Kind::TouchMove: return fmt::format("move {} {:.3f},{:.3f}", a.finger, a.at.x, a.at.y);
+    case Kind::TouchUp: return fmt::format("up {}", a.finger);
+  }
+  return "?";
+}
+
+TEST(ScriptRun, GamepadAndTouchCommandsGoToTheHostsDevicesInOrderAndOnlyConnectRunsAFrame) {
+  ScriptFixture f;
+  std::vector<std::string> actions;
+  f.host.devices = [&](const DeviceAction& a, std::string&) {
+    actions.push_back(fmt::format("{} after {} frames", Describe(a), f.framesRun));
+    return true;
+  };
+  // Where the button's middle is drawn, as fractions of the window from its top-left.
+  const std::optional<Rect> start = ui::ScreenRectOf(*f.world.Find("Start"));
+  ASSERT_TRUE(start);
+  const std::string startAt = fmt::format("{:.3f},{:.3f}", start->center().x / static_cast<float>(Screen::width()),
+                                          1 - start->center().y / static_cast<float>(Screen::height()));
+  ASSERT_EQ(f.Run("gamepad-connect\n"
+                  "gamepad-axis lefty -1\n"
+                  "gamepad-axis righttrigger 0.25\n"
+                  "gamepad-button start down\n"
+                  "frames 2\n"
+                  "gamepad-button start up\n"
+                  "gamepad-disconnect\n"
+                  "touch-down 1 0.25 0.75\n"
+                  "touch-move 1 0.5 0\n"
+                  "touch-down 2 Canvas/Panel/Start\n"
+                  "touch-up 1\n"
+                  "touch-move 2 1 1\n"
+                  "touch-up 2\n"),
+            0)
+      << f.err.str();
+  EXPECT_THAT(actions, ElementsAre("connect after 0 frames", "axis lefty -1 after 1 frames",
+                                   "axis righttrigger 0.25 after 1 frames", "button start 1 after 1 frames",
+                                   "button start 0 after 3 frames", "disconnect after 3 frames",
+                                   "down 1 0.250,0.750 after 3 frames", "move 1 0.500,0.000 after 3 frames",
+                                   "down 2 " + startAt + " after 3 frames", "up 1 after 3 frames",
+                                   "move 2 1.000,1.000 after 3 frames", "up 2 after 3 frames"));
+  EXPECT_EQ(f.framesRun, 3);
+}
+
+TEST(ScriptRun, GamepadAndTouchFailWhenTheyCannotBeDone) {
+  const BadCase cases[] = {
+      {"gamepad-connect", "test.hws:1: gamepad-connect needs a window: headless there is no gamepad or touch screen"},
+      {"touch-down 1 0.5 0.5", "test.hws:1: touch-down needs a window: headless there is no gamepad or touch screen"},
+  };
+  for (const BadCase& c : cases) {
+    ScriptFixture f;  // headless: no devices
+    EXPECT_EQ(f.Run(c.script), 1) << c.script;
+    EXPECT_EQ(f.err.str(), std::string(c.message) + "\n");
+    EXPECT_EQ(f.framesRun, 0) << c.script;
+  }
+  const BadCase withDevices[] = {
+      {"gamepad-connect\ngamepad-axis leftx 1", "test.hws:2: gamepad-axis: the pad is gone"},
+      {"touch-down 1 Canvas/Hidden", "test.hws:1: object Canvas/Hidden cannot be touched: it is not shown"},
+      {"touch-down 1 Probe", "test.hws:1: object Probe has no area on the screen"},
+  };
+  for (const BadCase& c : withDevices) {
+    ScriptFixture f;
+    f.host.devices = [](const DeviceAction& a, std::string& error) {
+      error = "the pad is gone";
+      return a.kind == DeviceAction::Kind::GamepadConnect;
+    };
+    EXPECT_EQ(f.Run(c.script), 1) << c.script;
+    EXPECT_EQ(f.err.str(), std::string(c.message) + "\n");
+  }
+  ScriptFixture f;
+  f.host.devices = [](const DeviceAction&, std::string&) { return true; };
+  EXPECT_EQ(f.Run("touch-down 1 Nobody"), 2);
+  EXPECT_EQ(f.err.str(), "test.hws:1: no object Nobody in scene Menu\n");
 }
 
 TEST(ScriptRunFile, AMissingFileExitsTwoNamingIt) {

@@ -4,7 +4,6 @@
 // windowed/... run the game under Xvfb and then these tests with HELLWAVE_WINDOWED_SHOTS
 // naming the pictures' folder (and HELLWAVE_WINDOWED_CONTENT the content); without them
 // they are skipped.
-#include "engine/render/Renderers.h"
 #include "engine/scene/ContentLibrary.h"
 #include "engine/ui/TextLayout.h"
 #include "engine/ui/UILayout.h"
@@ -12,6 +11,7 @@
 #include "platform/Screen.h"
 #include "platform/UI.h"
 #include "platform/World.h"
+#include "support/Screenshot.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -22,34 +22,7 @@
 namespace hw {
 namespace {
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgba;  // rows from the top
-
-  // A pixel by screen coordinates (from the lower-left corner), 0 to 1 per channel.
-  Vec3 At(int x, int y) const {
-    x = std::clamp(x, 0, width - 1);
-    y = std::clamp(height - 1 - y, 0, height - 1);
-    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
-    return Vec3(rgba[i], rgba[i + 1], rgba[i + 2]) / 255.0f;
-  }
-  Vec3 Mean(const Rect& r) const {
-    Vec3 sum(0);
-    int n = 0;
-    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y) {
-      for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x, ++n) sum += At(x, y);
-    }
-    return n ? sum / static_cast<float>(n) : Vec3(0);
-  }
-  int CountNear(const Rect& r, Vec3 color, float within) const {
-    int n = 0;
-    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y) {
-      for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x)
-        n += glm::distance(At(x, y), color) < within;
-    }
-    return n;
-  }
-};
+using Picture = test::Screenshot;
 
 Rect Inset(const Rect& r, float by) { return {r.x + by, r.y + by, r.width - 2 * by, r.height - 2 * by}; }
 
@@ -63,14 +36,11 @@ TEST(WindowedFrontEnd, EachPictureShowsItsSceneWithVisibleButtonsAndTexts) {
   std::vector<Picture> pictures;
   for (const char* scene : {"Main", "Menu", "Levels"}) {
     SCOPED_TRACE(scene);
+    // The picture and what the user interface laid out when it was taken.
     Picture pic;
-    const std::filesystem::path png = std::filesystem::path(shots) / (std::string(scene) + ".png");
-    ASSERT_TRUE(render::ReadPng(png, pic.width, pic.height, pic.rgba));
-    // What the user interface laid out when the picture was taken, written beside it.
-    std::ifstream in(std::filesystem::path(png).replace_extension(".ui.json"));
-    const nlohmann::json layout = nlohmann::json::parse(in, nullptr, false);
-    ASSERT_FALSE(layout.is_discarded());
-    const nlohmann::json& items = layout["items"];
+    const std::string problem = test::LoadScreenshot(std::filesystem::path(shots) / (std::string(scene) + ".png"), pic);
+    ASSERT_TRUE(problem.empty()) << problem;
+    const nlohmann::json& items = pic.items;
 
     // The background is what shows where no element lies: the corner pixel.
     const Vec3 background = pic.At(1, 1);
@@ -123,8 +93,10 @@ TEST(WindowedRender, MeshesTextsAndLightsShowWhereTheCameraProjectsThem) {
   const char* content = std::getenv("HELLWAVE_WINDOWED_CONTENT");
   if (!shots || !content) GTEST_SKIP() << "run by the ctest case windowed/render_scene";
   Picture lit, unlit;
-  ASSERT_TRUE(render::ReadPng(std::filesystem::path(shots) / "High.png", lit.width, lit.height, lit.rgba));
-  ASSERT_TRUE(render::ReadPng(std::filesystem::path(shots) / "NoRedLight.png", unlit.width, unlit.height, unlit.rgba));
+  for (auto [file, shot] : {std::pair{"High.png", &lit}, std::pair{"NoRedLight.png", &unlit}}) {
+    const std::string problem = test::LoadScreenshot(std::filesystem::path(shots) / file, *shot, false);
+    ASSERT_TRUE(problem.empty()) << problem;
+  }
   Screen::SetSize(lit.width, lit.height);
   ContentLibrary library(content);
   World world(World::Services{nullptr, &library, nullptr, {}});
