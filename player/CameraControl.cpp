@@ -22,6 +22,15 @@ void CameraControl::Start() {
   if (!playerObj && FPSWalkerComponent) playerObj = &FPSWalkerComponent->gameObject();
 }
 
+GameObject* CameraControl::AnimationObject() {
+  if (!cameraAnimationObj) {
+    for (const auto& child : gameObject().children()) {
+      if (!cameraAnimationObj && child->name() == "CameraAnimation") cameraAnimationObj = child.get();
+    }
+  }
+  return cameraAnimationObj;
+}
+
 void CameraControl::Update() {
   if (!allowThirdPerson || !InputComponent) {
     thirdPersonActive = rotating = false;
@@ -59,7 +68,13 @@ void CameraControl::LateUpdate() {
   if (!playerObj) return;
   const float eye = FPSWalkerComponent ? FPSWalkerComponent->midPos : 0.9f;
   Vec3 position = playerObj->transform.position() + kUp * eye;
-  if (thirdPersonActive) position -= transform().forward() * thirdPersonDistance;
+  if (thirdPersonActive) {
+    position -= transform().forward() * thirdPersonDistance;
+  } else if (GameObject* animated = AnimationObject(); animated && animated->activeInHierarchy()) {
+    const Transform& kick = animated->transform;
+    position += transform().rotation() * kick.localPosition();
+    transform().SetRotation(transform().rotation() * kick.localRotation());
+  }
   transform().SetPosition(position);
 }
 
@@ -75,7 +90,8 @@ void CameraControl::Describe(ComponentType<CameraControl>& t) {
       .Field("FPSPlayerComponent", &CameraControl::FPSPlayerComponent)
       .Field("InputComponent", &CameraControl::InputComponent)
       .Field("FPSWalkerComponent", &CameraControl::FPSWalkerComponent)
-      .Field("MouseLookComponent", &CameraControl::MouseLookComponent);
+      .Field("MouseLookComponent", &CameraControl::MouseLookComponent)
+      .Field("cameraAnimationObj", &CameraControl::cameraAnimationObj);
 }
 
 HW_REGISTER_COMPONENT(CameraControl);

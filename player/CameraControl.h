@@ -1,6 +1,8 @@
 #pragma once
 // The camera controller: keeps the camera at the player's eye height for the stance and
 // holds the view mode (first or third person, and `rotating` while the toggle is held).
+// In first person the pose of its animation object (the camera's jump and landing clips)
+// is added on top, so the clips move the view without fighting the look and the follow.
 #include "platform/Object.h"
 #include "platform/Registry.h"
 
@@ -29,10 +31,16 @@ class CameraControl : public Component {
   InputControl* InputComponent = nullptr;
   FPSRigidBodyWalker* FPSWalkerComponent = nullptr;
   SmoothMouseLook* MouseLookComponent = nullptr;
+  /// The object the camera's clips animate (local position and rotation, at rest at the
+  /// origin); a child of the camera named "CameraAnimation" when unset. [opt]
+  GameObject* cameraAnimationObj = nullptr;
 
   void Start() override;
   void Update() override;
   void LateUpdate() override;
+
+  /// `cameraAnimationObj`, looked up among the camera's children the first time when unset.
+  GameObject* AnimationObject();
 
   static void Describe(ComponentType<CameraControl>& type);
 };

@@ -1,5 +1,6 @@
 #include "player/FPSRigidBodyWalker.h"
 
+#include "platform/Animation.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Time.h"
@@ -33,6 +34,8 @@ constexpr float kDrownDamageInterval = 1.75f;
 // landing feedback even without a jump. [Units: seconds; world units]
 constexpr float kLandSoundAirTime = 0.2f;
 constexpr float kLandFeedbackFall = 2.0f;
+// Cross-fade of the camera's jump and landing clips. [Units: seconds]
+constexpr float kCameraClipFade = 0.35f;
 // How fast the eye height follows the stance (presentation). [Units: 1 / s]
 constexpr float kEyeFollowRate = 8;
 
@@ -218,11 +221,21 @@ const AssetRef& FPSRigidBodyWalker::LandingSound() const {
   return landDirt;
 }
 
+void FPSRigidBodyWalker::PlayCameraClip(const char* name) {
+  if (!CameraAnimationComponent && cameraControl_) {
+    if (GameObject* animated = cameraControl_->AnimationObject()) CameraAnimationComponent = animated->GetComponent<Animation>();
+  }
+  // A rig without the clip simply has no camera motion for it.
+  if (CameraAnimationComponent && CameraAnimationComponent->GetState(name))
+    CameraAnimationComponent->CrossFade(name, kCameraClipFade);
+}
+
 void FPSRigidBodyWalker::Land() {
   if (!inWater && landSoundReady_ && FPSPlayerComponent && FPSPlayerComponent->playSound) {
     if (const AssetRef& clip = LandingSound(); !clip.empty()) FPSPlayerComponent->playSound(clip, 1);
   }
   landSoundReady_ = false;
+  PlayCameraClip("CameraLand");
 }
 
 bool FPSRigidBodyWalker::HasRoomToRise() { return !body_ || body_->RoomToRise(standingCapsuleheight, clipMask); }
@@ -316,6 +329,7 @@ void FPSRigidBodyWalker::UpdateJump() {
         now - landStartTime > antiBunnyHopFactor && (!rayTooSteep || inWater)) {
       jumpTimer = now;
       PlayerSound("jumpfx");
+      PlayCameraClip("CameraJump");
       if (body_) body_->AddVelocityChange(kUp * std::sqrt(std::max(0.0f, 2 * jumpSpeed * body_->gravity())));
       jumping = true;
       if (jumpCancelsSprint && sprintActive) CancelSprint();
@@ -704,6 +718,7 @@ void FPSRigidBodyWalker::Describe(ComponentType<FPSRigidBodyWalker>& t) {
       .Field("landMetal", &FPSRigidBodyWalker::landMetal)
       .Field("landStone", &FPSRigidBodyWalker::landStone)
       .Field("landWater", &FPSRigidBodyWalker::landWater)
+      .Field("CameraAnimationComponent", &FPSRigidBodyWalker::CameraAnimationComponent)
       .Field("inWater", &FPSRigidBodyWalker::inWater)
       .Field("swimming", &FPSRigidBodyWalker::swimming)
       .Field("belowWater", &FPSRigidBodyWalker::belowWater)

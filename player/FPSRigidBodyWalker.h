@@ -23,6 +23,7 @@ class InputControl;
 class SmoothMouseLook;
 class CameraControl;
 class Collider;
+class Animation;
 
 /// What the walker needs of its capsule and the physics scene. All positions in world
 /// units; the capsule stands on its object's position (its centre is half a height up).
@@ -170,6 +171,9 @@ class FPSRigidBodyWalker : public Component {
   FPSPlayer* FPSPlayerComponent = nullptr;
   InputControl* InputComponent = nullptr;
   SmoothMouseLook* MouseLookComponent = nullptr;
+  /// Plays the camera's "CameraJump" and "CameraLand" clips; found on the camera
+  /// controller's animation object when unset. [opt]
+  Animation* CameraAnimationComponent = nullptr;
 
   /// The capsule and the scene queries; without one the walker keeps its rules but
   /// moves nothing.
@@ -209,6 +213,7 @@ class FPSRigidBodyWalker : public Component {
   /// camera's landing clip.
   void Land();
   const AssetRef& LandingSound() const;
+  void PlayCameraClip(const char* name);
   void PlayerSound(const char* field);
   bool Alive() const;
   bool Restarting() const;

@@ -1,4 +1,6 @@
 #include "PlayerFixture.h"
+#include "engine/animation/AnimationFixture.h"
+#include "platform/Animation.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,66 @@ TEST(CameraControl, TheCameraSitsAtTheStancesEyeHeight) {
   f.Tap("Crouch");
   f.Seconds(2);
   EXPECT_NEAR(f.camera->transform.position().y, f.player->transform.position().y + 0.45f, 0.01f);
+}
+
+// A camera rig with its clip object: each clip dips the view by `dip` at 0.5 s, past the
+// 0.35 s cross-fade that starts it, and is back at rest at 1 s.
+struct KickedCamera {
+  static constexpr float kJumpDip = -0.1f, kLandDip = -0.2f;
+  PlayerFixture f{[](PlayerFixture& p) {
+    GameObject& kick = p.world.CreateObject("CameraAnimation", p.camera);
+    Animation& animation = kick.AddComponent<Animation>();
+    animation.playAutomatically = false;
+    for (auto [name, dip] : {std::pair{"CameraJump", kJumpDip}, std::pair{"CameraLand", kLandDip}}) {
+      animation.AddClip(ClipFromText(fmt::format(R"({{"name": "{}", "wrapMode": "Once", "curves": [
+          {{"path": "", "property": "localPosition", "keys": [[0, 0, 0, 0], [0.5, 0, {}, 0], [1, 0, 0, 0]]}}]}})",
+                                                 name, dip),
+                                     name),
+                        name);
+    }
+  }};
+  AnimationSystem system{f.world};
+  Animation& animation() { return *f.world.Find("CameraAnimation")->GetComponent<Animation>(); }
+  float EyeOffset() const {
+    return f.camera->transform.position().y - (f.player->transform.position().y + f.walker->midPos);
+  }
+};
+
+TEST(CameraControl, AJumpAndItsLandingPlayTheCameraClipsOnTopOfTheEyeHeight) {
+  KickedCamera k;
+  k.f.Seconds(1);
+  EXPECT_NEAR(k.EyeOffset(), 0, 1e-4) << "at rest the clip object adds nothing";
+  k.f.Tap("Jump");
+  EXPECT_TRUE(k.animation().IsPlaying("CameraJump"));
+  EXPECT_FALSE(k.animation().IsPlaying("CameraLand"));
+  float lowest = 0;
+  while (!k.animation().IsPlaying("CameraLand") && k.f.Now() < 5) {
+    k.f.Frames(1);
+    lowest = std::min(lowest, k.EyeOffset());
+  }
+  ASSERT_TRUE(k.animation().IsPlaying("CameraLand")) << "the landing plays its clip";
+  EXPECT_NEAR(lowest, KickedCamera::kJumpDip, 0.005f) << "the jump clip dipped the view";
+  lowest = 0;
+  for (int i = 0; i < 40; ++i) {
+    k.f.Frames(1);
+    lowest = std::min(lowest, k.EyeOffset());
+  }
+  EXPECT_NEAR(lowest, KickedCamera::kLandDip, 0.005f) << "the landing clip dipped it further";
+  k.f.Seconds(1);
+  EXPECT_FALSE(k.animation().isPlaying());
+  EXPECT_NEAR(k.EyeOffset(), 0, 1e-4) << "and the view is back at the eye height";
+}
+
+TEST(CameraControl, TheThirdPersonViewIgnoresTheCameraClips) {
+  KickedCamera k;
+  k.f.Seconds(1);
+  k.f.Tap("Toggle Camera");
+  k.f.Frames(2);
+  ASSERT_TRUE(k.f.cameraControl->thirdPersonActive);
+  const float behind = k.f.camera->transform.position().y;
+  k.animation().Play("CameraLand");
+  k.f.Seconds(0.1);
+  EXPECT_NEAR(k.f.camera->transform.position().y, behind, 1e-4);
 }
 
 }  // namespace
