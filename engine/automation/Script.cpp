@@ -1,5 +1,6 @@
 #include "engine/automation/Script.h"
 
+#include "engine/input/Bindings.h"
 #include "engine/input/InputState.h"
 #include "engine/ui/UILayout.h"
 #include "engine/ui/UIPointer.h"
@@ -617,7 +618,7 @@ namespace {
 enum class Cmd {
   Click, Press, Release, Tap, Axis, Wait, Frames, WaitScene, ExpectScene, SetPref, ExpectPref, PrintPref,
   PrintPrefs, Get, Set, Expect, ExpectActive, ExpectText, Call, Send, Tree, Screenshot, ClickAt,
-  GamepadConnect, GamepadDisconnect, GamepadAxis, GamepadButton, TouchDown, TouchMove, TouchUp,
+  GamepadConnect, GamepadDisconnect, GamepadAxis, GamepadButton, TouchDown, TouchMove, TouchUp, Key, MouseMove,
 };
 
 struct CommandForm {
@@ -661,6 +662,8 @@ constexpr CommandForm kCommands[] = {
     {"touch-down", Cmd::TouchDown, 2, 3, "touch-down FINGER X Y, or touch-down FINGER OBJECT"},
     {"touch-move", Cmd::TouchMove, 2, 3, "touch-move FINGER X Y, or touch-move FINGER OBJECT"},
     {"touch-up", Cmd::TouchUp, 1, 1, "touch-up FINGER"},
+    {"key", Cmd::Key, 2, 2, "key KEY down|up"},
+    {"mouse-move", Cmd::MouseMove, 2, 2, "mouse-move DX DY"},
 };
 
 std::string_view CommandName(Cmd cmd) {
@@ -680,6 +683,16 @@ constexpr std::string_view kGamepadButtons[] = {
 };
 // Fingers a script may put on the screen: one hand's worth and the other's.
 constexpr int kMaxFinger = 10;
+constexpr int kMaxMouseMove = 10000;
+
+bool ParseDownUp(const std::string& text, bool& down, std::string& error) {
+  if (text != "down" && text != "up") {
+    error = fmt::format("expected down or up, got {}", QuoteWord(text));
+    return false;
+  }
+  down = text == "down";
+  return true;
+}
 
 bool IsListed(std::span<const std::string_view> names, std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
@@ -744,9 +757,10 @@ struct Step {
   double tolerance = 1e-4;
   bool tolerant = false;  // an explicit ~TOLERANCE
   int prefValue = 0;
-  bool flag = false;  // expect-active; gamepad-button: down
+  bool flag = false;  // expect-active; gamepad-button, key: down
   int finger = 0;     // touch-*
-  Vec2 at{0};         // touch-down, touch-move at X Y: fractions of the window from its top-left
+  Vec2 at{0};         // touch-down, touch-move at X Y: fractions of the window from its top-left;
+                      // mouse-move: pixels
   bool atObject = false;  // touch-down, touch-move at the middle of OBJECT (args[1])
 };
 
@@ -1173,6 +1187,8 @@ bool Runner::ParseStep(Step& step, std::string& error) {
     case Cmd::TouchDown:
     case Cmd::TouchMove:
     case Cmd::TouchUp:
+    case Cmd::Key:
+    case Cmd::MouseMove:
       return ParseDeviceStep(step, error);
   }
   return true;
@@ -1181,6 +1197,26 @@ bool Runner::ParseStep(Step& step, std::string& error) {
 bool Runner::ParseDeviceStep(Step& step, std::string& error) {
   const std::vector<Word>& a = step.args;
   switch (step.cmd) {
+    case Cmd::Key:
+      if (!IsKeyName(a[0].text)) {
+        error = fmt::format("unknown key {} (keys are named as in the bindings file: W, Space, \"Left Shift\")",
+                            QuoteWord(a[0].text));
+        return false;
+      }
+      return ParseDownUp(a[1].text, step.flag, error);
+    case Cmd::MouseMove:
+      for (int i = 0; i < 2; ++i) {
+        double d = 0;
+        const std::string& text = a[static_cast<size_t>(i)].text;
+        // SDL reports motion in whole pixels of at most the 32-bit range; a few screens' worth is plenty.
+        if (!ParseFloatValue(text, d, error) || !(std::fabs(d) <= kMaxMouseMove) || d != std::round(d)) {
+          error = fmt::format("expected {} as whole pixels from -{} to {}, got {}", i == 0 ? "DX" : "DY",
+                              kMaxMouseMove, kMaxMouseMove, QuoteWord(text));
+          return false;
+        }
+        step.at[i] = static_cast<float>(d);
+      }
+      return true;
     case Cmd::GamepadConnect:
       if (padConnected_) {
         error = "the script's gamepad is connected already";
@@ -1204,12 +1240,7 @@ bool Runner::ParseDeviceStep(Step& step, std::string& error) {
           error = UnknownName("gamepad button", a[0].text, kGamepadButtons);
           return false;
         }
-        if (a[1].text != "down" && a[1].text != "up") {
-          error = fmt::format("expected down or up, got {}", QuoteWord(a[1].text));
-          return false;
-        }
-        step.flag = a[1].text == "down";
-        return true;
+        return ParseDownUp(a[1].text, step.flag, error);
       }
       if (!IsListed(kGamepadAxes, a[0].text)) {
         error = UnknownName("gamepad axis", a[0].text, kGamepadAxes);
@@ -1344,6 +1375,8 @@ ScriptResult Runner::Execute(const Step& step) {
     case Cmd::TouchDown:
     case Cmd::TouchMove:
     case Cmd::TouchUp:
+    case Cmd::Key:
+    case Cmd::MouseMove:
       return Device(step);
     case Cmd::Screenshot:
       if (!host_.screenshot) {
@@ -1444,7 +1477,8 @@ ScriptResult Runner::ScreenPointOf(const Step& step, const GameObject& object, s
 ScriptResult Runner::Device(const Step& step) {
   const std::string_view name = CommandName(step.cmd);
   if (!host_.devices) {
-    return Fail(step, fmt::format("{} needs a window: headless there is no gamepad or touch screen", name));
+    return Fail(step, fmt::format("{} needs a window: headless there is no keyboard, mouse, gamepad or touch screen",
+                                  name));
   }
   using Kind = DeviceAction::Kind;
   DeviceAction action;
@@ -1457,9 +1491,14 @@ ScriptResult Runner::Device(const Step& step) {
       action.value = static_cast<float>(step.number);
       break;
     case Cmd::GamepadButton:
-      action.kind = Kind::GamepadButton;
+    case Cmd::Key:
+      action.kind = step.cmd == Cmd::Key ? Kind::Key : Kind::GamepadButton;
       action.control = step.args[0].text;
       action.value = step.flag ? 1.0f : 0.0f;
+      break;
+    case Cmd::MouseMove:
+      action.kind = Kind::MouseMove;
+      action.at = step.at;
       break;
     default:
       action.kind = step.cmd == Cmd::TouchDown ? Kind::TouchDown : step.cmd == Cmd::TouchMove ? Kind::TouchMove

@@ -29,18 +29,21 @@ class GameObject;
 /// A gamepad or touch-screen action of a script (the gamepad-* and touch-* commands),
 /// for a host that makes it a real device's input.
 struct DeviceAction {
-  enum class Kind { GamepadConnect, GamepadDisconnect, GamepadAxis, GamepadButton, TouchDown, TouchMove, TouchUp };
+  enum class Kind {
+    GamepadConnect, GamepadDisconnect, GamepadAxis, GamepadButton, TouchDown, TouchMove, TouchUp, Key, MouseMove
+  };
   Kind kind = Kind::GamepadConnect;
   /// GamepadAxis, GamepadButton: SDL's game-controller name of the axis or button
-  /// ("leftx", "righttrigger", "a"), as in the bindings file.
+  /// ("leftx", "righttrigger", "a"); Key: the key's name ("W", "Left Shift"); as in the
+  /// bindings file.
   std::string control;
   /// GamepadAxis: sticks -1 to 1 (y positive downward, as SDL reports them), triggers 0
-  /// to 1. GamepadButton: 1 down, 0 up.
+  /// to 1. GamepadButton, Key: 1 down, 0 up.
   float value = 0;
   /// Touch: the finger, 1 and up.
   int finger = 0;
   /// Touch: where, as fractions of the window from its top-left corner (TouchUp: where
-  /// the finger was last).
+  /// the finger was last). MouseMove: the motion in pixels, y growing downward.
   Vec2 at{0};
 };
 

@@ -79,6 +79,8 @@ LoadedBindings Failed(std::string error) {
 
 }  // namespace
 
+bool IsKeyName(const std::string& name) { return !CanonicalControl("keyboard", name).empty(); }
+
 InputBindings DefaultBindings() {
   InputBindings b;
   // Keyboard: the usual first-person layout around WASD, with the arrows as a second set.

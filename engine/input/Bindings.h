@@ -55,6 +55,9 @@ struct InputBindings {
 /// Keyboard and mouse, and gamepad bindings that work without editing anything.
 InputBindings DefaultBindings();
 
+/// Whether `name` is a keyboard key of the bindings file ("W", "Left Shift", "Space").
+bool IsKeyName(const std::string& name);
+
 /// $XDG_CONFIG_HOME/hellwave/bindings.json, else ~/.config/hellwave/bindings.json;
 /// empty when neither variable is set.
 std::filesystem::path DefaultBindingsPath();

@@ -174,6 +174,9 @@ bool Window::InjectDevice(const DeviceAction& action, std::string& error) {
     case Kind::TouchMove:
     case Kind::TouchUp:
       return PushFingerEvent(action, error);
+    case Kind::Key:
+    case Kind::MouseMove:
+      return PushKeyboardOrMouseEvent(action, error);
   }
   error = "unknown device action";
   return false;
@@ -219,6 +222,44 @@ void Window::DisconnectGamepad() {
     }
   }
   SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+}
+
+bool Window::PushKeyboardOrMouseEvent(const DeviceAction& action, std::string& error) {
+  SDL_Event e{};
+  if (action.kind == DeviceAction::Kind::Key) {
+    const SDL_Scancode code = SDL_GetScancodeFromName(action.control.c_str());
+    if (code == SDL_SCANCODE_UNKNOWN) {
+      error = fmt::format("unknown key \"{}\"", action.control);
+      return false;
+    }
+    const bool down = action.value > 0.5f;
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.timestamp = SDL_GetTicks();
+    e.key.windowID = SDL_GetWindowID(window_);
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+  } else {
+    // Relative motion, as the captured mouse of gameplay reports it; the pointer's own
+    // place moves with it, clamped to the window.
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetMouseState(&x, &y);
+    SDL_GetWindowSize(window_, &w, &h);
+    e.type = SDL_MOUSEMOTION;
+    e.motion.timestamp = SDL_GetTicks();
+    e.motion.windowID = SDL_GetWindowID(window_);
+    e.motion.which = 0;
+    e.motion.xrel = static_cast<Sint32>(action.at.x);
+    e.motion.yrel = static_cast<Sint32>(action.at.y);
+    e.motion.x = std::clamp(x + e.motion.xrel, 0, std::max(w - 1, 0));
+    e.motion.y = std::clamp(y + e.motion.yrel, 0, std::max(h - 1, 0));
+  }
+  if (SDL_PushEvent(&e) != 1) {
+    error = fmt::format("the {} event was not queued: {}", action.kind == DeviceAction::Kind::Key ? "key" : "mouse",
+                        SDL_GetError());
+    return false;
+  }
+  return true;
 }
 
 bool Window::PushFingerEvent(const DeviceAction& action, std::string& error) {

@@ -73,6 +73,7 @@ class Window {
   Vec2 ToPixels(int x, int y) const;
   bool ConnectGamepad(std::string& error);
   void DisconnectGamepad();
+  bool PushKeyboardOrMouseEvent(const DeviceAction& action, std::string& error);
   bool PushFingerEvent(const DeviceAction& action, std::string& error);
 
   SDL_Window* window_ = nullptr;

@@ -487,6 +487,12 @@ TEST(ScriptRun, AMalformedLineAnywhereExitsTwoBeforeAnythingRuns) {
       {"set-pref Ran 1\ntouch-down 1 0.5 0.5\ntouch-up 1\ntouch-up 1", "test.hws:4: finger 1 is not down"},
       {"set-pref Ran 1\ntouch-down 2 0.5 0.5\ntouch-down 2 Start", "test.hws:3: finger 2 is down already"},
       {"set-pref Ran 1\ntouch-down 1 0.5 0.5\ntouch-up 1 0.5 0.5", "test.hws:3: usage: touch-up FINGER"},
+      // Keyboard and mouse: key names as in the bindings file, motion in whole pixels.
+      {"set-pref Ran 1\nkey Shift down", "test.hws:2: unknown key Shift (keys are named as in the bindings file"},
+      {"set-pref Ran 1\nkey W pressed", "test.hws:2: expected down or up, got pressed"},
+      {"set-pref Ran 1\nmouse-move 1.5 0", "test.hws:2: expected DX as whole pixels from -10000 to 10000, got 1.5"},
+      {"set-pref Ran 1\nmouse-move 0 -20000", "test.hws:2: expected DY as whole pixels from -10000 to 10000, got -20000"},
+      {"set-pref Ran 1\nmouse-move 0 nan", "test.hws:2: expected DY as whole pixels"},
   };
   for (const BadCase& c : cases) {
     ScriptFixture f;
@@ -704,6 +710,8 @@ std::string Describe(const DeviceAction& a) {
     case Kind::TouchDown: return fmt::format("down {} {:.3f},{:.3f}", a.finger, a.at.x, a.at.y);
     case Kind::TouchMove: return fmt::format("move {} {:.3f},{:.3f}", a.finger, a.at.x, a.at.y);
     case Kind::TouchUp: return fmt::format("up {}", a.finger);
+    case Kind::Key: return fmt::format("key {} {}", a.control, a.value);
+    case Kind::MouseMove: return fmt::format("mouse {},{}", a.at.x, a.at.y);
   }
   return "?";
 }
@@ -732,7 +740,10 @@ TEST(ScriptRun, GamepadAndTouchCommandsGoToTheHostsDevicesInOrderAndOnlyConnectR
                   "touch-down 2 Canvas/Panel/Start\n"
                   "touch-up 1\n"
                   "touch-move 2 1 1\n"
-                  "touch-up 2\n"),
+                  "touch-up 2\n"
+                  "key \"Left Shift\" down\n"
+                  "mouse-move -40 12\n"
+                  "key \"Left Shift\" up\n"),
             0)
       << f.err.str();
   EXPECT_THAT(actions, ElementsAre("connect after 0 frames", "axis lefty -1 after 1 frames",
@@ -740,14 +751,16 @@ TEST(ScriptRun, GamepadAndTouchCommandsGoToTheHostsDevicesInOrderAndOnlyConnectR
                                    "button start 0 after 3 frames", "disconnect after 3 frames",
                                    "down 1 0.250,0.750 after 3 frames", "move 1 0.500,0.000 after 3 frames",
                                    "down 2 " + startAt + " after 3 frames", "up 1 after 3 frames",
-                                   "move 2 1.000,1.000 after 3 frames", "up 2 after 3 frames"));
+                                   "move 2 1.000,1.000 after 3 frames", "up 2 after 3 frames",
+                                   "key Left Shift 1 after 3 frames", "mouse -40,12 after 3 frames",
+                                   "key Left Shift 0 after 3 frames"));
   EXPECT_EQ(f.framesRun, 3);
 }
 
 TEST(ScriptRun, GamepadAndTouchFailWhenTheyCannotBeDone) {
   const BadCase cases[] = {
-      {"gamepad-connect", "test.hws:1: gamepad-connect needs a window: headless there is no gamepad or touch screen"},
-      {"touch-down 1 0.5 0.5", "test.hws:1: touch-down needs a window: headless there is no gamepad or touch screen"},
+      {"gamepad-connect", "test.hws:1: gamepad-connect needs a window: headless there is no keyboard, mouse, gamepad or touch screen"},
+      {"touch-down 1 0.5 0.5", "test.hws:1: touch-down needs a window: headless there is no keyboard, mouse, gamepad or touch screen"},
   };
   for (const BadCase& c : cases) {
     ScriptFixture f;  // headless: no devices

@@ -55,19 +55,28 @@ float Overlap(const Rect& a, const Rect& b) {
   return std::max(0.0f, high.x - low.x) * std::max(0.0f, high.y - low.y);
 }
 
-TEST(WindowedGamepad, TheViewWalksAndTurnsWhileTheTouchKitStaysHidden) {
-  if (!std::getenv("HELLWAVE_WINDOWED_SHOTS")) GTEST_SKIP() << "run by the ctest case windowed/gamepad_city";
+// PREFIXStart, PREFIXWalked and PREFIXTurned: walking up the street changes the picture a
+// little, a turn of 120 degrees and a look up change it a lot; the touch kit stays hidden.
+void ExpectWalkedAndTurned(const std::string& prefix) {
   Shot start, walked, turned;
-  ASSERT_NO_FATAL_FAILURE(Load("PadStart", start));
-  ASSERT_NO_FATAL_FAILURE(Load("PadWalked", walked));
-  ASSERT_NO_FATAL_FAILURE(Load("PadTurned", turned));
+  ASSERT_NO_FATAL_FAILURE(Load((prefix + "Start").c_str(), start));
+  ASSERT_NO_FATAL_FAILURE(Load((prefix + "Walked").c_str(), walked));
+  ASSERT_NO_FATAL_FAILURE(Load((prefix + "Turned").c_str(), turned));
   for (const Shot* shot : {&start, &walked, &turned}) {
-    EXPECT_TRUE(shot->KitControls().empty()) << "the touch kit is drawn while a gamepad is in use";
+    EXPECT_TRUE(shot->KitControls().empty()) << "the touch kit is drawn without a touch";
   }
-  // Walking 4 units up the street changes the picture a little; a turn of 120 degrees and a
-  // look up change it a lot.
   EXPECT_GT(MeanDifference(start, walked), 0.02f);
   EXPECT_GT(MeanDifference(walked, turned), 0.1f);
+}
+
+TEST(WindowedGamepad, TheViewWalksAndTurnsWhileTheTouchKitStaysHidden) {
+  if (!std::getenv("HELLWAVE_WINDOWED_SHOTS")) GTEST_SKIP() << "run by the ctest case windowed/gamepad_city";
+  ExpectWalkedAndTurned("Pad");
+}
+
+TEST(WindowedKeyboard, TheViewWalksAndTurnsWhileTheTouchKitStaysHidden) {
+  if (!std::getenv("HELLWAVE_WINDOWED_SHOTS")) GTEST_SKIP() << "run by the ctest case windowed/keyboard_city";
+  ExpectWalkedAndTurned("Keys");
 }
 
 TEST(WindowedTouch, TheKitIsDrawnWhereItsControlsAreAndItsAreasKeepClearOfTheButtons) {
