@@ -6,6 +6,7 @@
 #include "engine/animation/AnimationClipData.h"
 #include "engine/animation/AnimationSystem.h"
 #include "platform/Log.h"
+#include "support/ErrorLines.h"
 
 #include <gtest/gtest.h>
 
@@ -32,19 +33,6 @@ inline AnimationClip RampClip(std::string_view name, float from, float to, float
                                   name, from, length, to, extra),
                       name);
 }
-
-/// Every Error line logged while it lives.
-struct ErrorLines {
-  std::vector<std::string> lines;
-  ErrorLines() {
-    log::SetSink([this](LogLevel level, std::string_view line) {
-      if (level == LogLevel::Error) lines.emplace_back(line);
-    });
-  }
-  ~ErrorLines() { log::SetSink({}); }
-  ErrorLines(const ErrorLines&) = delete;
-  ErrorLines& operator=(const ErrorLines&) = delete;
-};
 
 /// A field of each animatable kind, and receivers of animation events.
 class AnimProbe : public Component {

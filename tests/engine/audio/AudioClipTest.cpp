@@ -3,6 +3,7 @@
 #include "engine/audio/AudioClipData.h"
 #include "platform/Audio.h"
 #include "platform/Log.h"
+#include "support/ErrorLines.h"
 
 #include <gtest/gtest.h>
 
@@ -49,17 +50,14 @@ std::vector<std::uint8_t> Wav16(const std::vector<std::int16_t>& samples, int ch
 struct ClipFiles : ::testing::Test {
   fs::path dir = fs::temp_directory_path() / ("hw-audio-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                                               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::vector<std::string> errors;
+  test::ErrorLines errorLines;
+  std::vector<std::string>& errors = errorLines.lines;
 
   ClipFiles() {
     fs::create_directories(dir / "audio");
     SetAudioContentDir(dir);
-    log::SetSink([this](LogLevel level, std::string_view line) {
-      if (level == LogLevel::Error) errors.emplace_back(line);
-    });
   }
   ~ClipFiles() override {
-    log::SetSink({});
     SetAudioContentDir(HELLWAVE_SOURCE_CONTENT);
     fs::remove_all(dir);
   }

@@ -5,6 +5,7 @@
 #include "engine/input/InputState.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "support/ErrorLines.h"
 
 #include <gtest/gtest.h>
 
@@ -24,16 +25,13 @@ struct BindingsFile : ::testing::Test {
   fs::path dir = fs::temp_directory_path() /
                  (std::string("hw-bindings-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
   fs::path file = dir / "hellwave" / "bindings.json";
-  std::vector<std::string> errors;
+  test::ErrorLines errorLines;
+  std::vector<std::string>& errors = errorLines.lines;
 
   BindingsFile() {
     fs::remove_all(dir);
-    log::SetSink([this](LogLevel level, std::string_view line) {
-      if (level == LogLevel::Error) errors.emplace_back(line);
-    });
   }
   ~BindingsFile() override {
-    log::SetSink({});
     fs::remove_all(dir);
   }
   void Write(const std::string& text) {

@@ -8,6 +8,7 @@
 #include "platform/TouchControls.h"
 #include "platform/UIElements.h"
 #include "platform/World.h"
+#include "support/ErrorLines.h"
 
 #include <gtest/gtest.h>
 
@@ -153,14 +154,11 @@ TEST_F(KitFixture, AHiddenKitFeedsNothingAndLetsGoOfItsFingers) {
 }
 
 TEST_F(KitFixture, AButtonForAnUnknownNameIsReportedOnceAndFeedsNothing) {
-  std::vector<std::string> errors;
-  log::SetSink([&](LogLevel level, std::string_view line) {
-    if (level == LogLevel::Error) errors.emplace_back(line);
-  });
+  test::ErrorLines caught;
+  std::vector<std::string>& errors = caught.lines;
   Button("Typo", "Jmup", {100, 100});
   Frame({At(1, {150, 150}, TouchPhase::Began)});
   Frame({At(1, {150, 150}, TouchPhase::Stationary)});
-  log::SetSink({});
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("Kit/Typo"), std::string::npos) << errors[0];
   EXPECT_NE(errors[0].find("Jmup"), std::string::npos);

@@ -6,6 +6,7 @@
 #include "engine/navigation/NavSettings.h"
 #include "engine/scene/ContentLibrary.h"
 #include "platform/Log.h"
+#include "support/ErrorLines.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -628,10 +629,8 @@ TEST(NavMeshSettingsFile, SceneSettingsAreReadAndBadValuesNamedAndSkipped) {
       {R"({"navigation": {"agentRadius": 0.25, "radius": 1}})", radiusOnly, "unknown key \"radius\""},
       {R"({"navigation": 3})", {}, "\"navigation\" must be an object"},
   };
-  std::vector<std::string> errors;
-  log::SetSink([&](LogLevel level, std::string_view line) {
-    if (level == LogLevel::Error) errors.emplace_back(line);
-  });
+  test::ErrorLines caught;
+  std::vector<std::string>& errors = caught.lines;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
     errors.clear();
@@ -645,7 +644,6 @@ TEST(NavMeshSettingsFile, SceneSettingsAreReadAndBadValuesNamedAndSkipped) {
       EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
     }
   }
-  log::SetSink({});
   EXPECT_EQ(ReadNavMeshSettings(nullptr, "x"), NavMeshSettings{});
 }
 

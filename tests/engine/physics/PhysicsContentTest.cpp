@@ -2,6 +2,7 @@
 #include "PhysicsFixture.h"
 #include "platform/Log.h"
 #include "support/TempDir.h"
+#include "support/ErrorLines.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,16 +15,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::UnorderedElementsAre;
-
-struct ErrorLines {
-  std::vector<std::string> lines;
-  ErrorLines() {
-    log::SetSink([this](LogLevel level, std::string_view line) {
-      if (level == LogLevel::Error) lines.emplace_back(line);
-    });
-  }
-  ~ErrorLines() { log::SetSink({}); }
-};
 
 TEST(PhysicMaterialFiles, ValuesAreReadAndMistakesNamedWithDefaultsKept) {
   TempDir dir("physics-material");

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include "support/TempDir.h"
+#include "support/ErrorLines.h"
 
 #include <filesystem>
 #include <fstream>
@@ -76,18 +77,6 @@ bool RunInChildThatDies(const std::function<bool()>& work, ChildEnd end) {
                                : WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-/// Collects error lines from the log while alive.
-class ErrorLog {
- public:
-  ErrorLog() {
-    log::SetSink([this](LogLevel level, std::string_view line) {
-      if (level == LogLevel::Error) lines.emplace_back(line);
-    });
-  }
-  ~ErrorLog() { log::SetSink({}); }
-  std::vector<std::string> lines;
-};
-
 std::unique_ptr<SqlitePrefStore> OpenOrFail(const std::string& path) {
   try {
     return SqlitePrefStore::Open(path);
@@ -138,7 +127,7 @@ TEST_P(PrefStoreReadWrite, ReadRightAfterWriteReturnsTheLatestValue) {
 TEST_P(PrefStoreReadWrite, CheckpointKeepsEveryValueAndReportsNothing) {
   auto store = OpenOrFail(Location());
   ASSERT_TRUE(store);
-  ErrorLog errors;
+  test::ErrorLines errors;
   store->SetInt("Level", 7);
   store->Checkpoint();
   store->SetInt("Map", 2);
@@ -208,7 +197,7 @@ TEST_F(PrefStoreReopen, KeyWithoutCharactersIsSavedWhateverItsPointer) {
   {
     auto store = OpenOrFail(dir.File());
     ASSERT_TRUE(store);
-    ErrorLog errors;
+    test::ErrorLines errors;
     store->SetInt(std::string_view(), 9);  // a null data pointer
     EXPECT_TRUE(errors.lines.empty()) << errors.lines.front();
   }
@@ -477,7 +466,7 @@ TEST(PrefStoreWriteFailure, IsLoggedWithFileAndKeyAndStillReadBackInThisRun) {
   ASSERT_EQ(sqlite3_open(dir.File().c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   {
-    ErrorLog errors;
+    test::ErrorLines errors;
     store->SetInt("Gold", 20);
     EXPECT_EQ(store->GetInt("Gold"), 20);
     ASSERT_EQ(errors.lines.size(), 1u);
