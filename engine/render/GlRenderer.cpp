@@ -888,13 +888,27 @@ void GlRenderer::Draw(World& world) {
 
   // The touch kit over everything.
   if (touchViews_) {
+    // The areas of the stick and the look are large (half the screen each), so they are not
+    // painted: a stick shows its base and knob where it is centred, brighter while a finger
+    // is on it, and the look area only a hint of itself while dragged. Buttons draw their
+    // own faces; the kit adds the pressed look.
     for (const TouchControlView& view : touchViews_(world)) {
-      const Color face = view.held ? Color(1, 1, 1, 0.35f) : Color(1, 1, 1, 0.18f);
-      im.AddQuad(view.area, Vec2(0), Vec2(1), face);
-      if (view.kind == TouchControlView::Kind::Stick) {
-        const float knob = std::max(12.0f, view.rangePixels * 0.4f);
-        im.AddQuad({view.knob.x - knob, view.knob.y - knob, knob * 2, knob * 2}, Vec2(0), Vec2(1),
-                   Color(1, 1, 1, 0.45f));
+      switch (view.kind) {
+        case TouchControlView::Kind::Button:
+          if (view.held) im.AddQuad(view.area, Vec2(0), Vec2(1), Color(1, 1, 1, 0.3f));
+          break;
+        case TouchControlView::Kind::LookArea:
+          if (view.held) im.AddQuad(view.area, Vec2(0), Vec2(1), Color(1, 1, 1, 0.04f));
+          break;
+        case TouchControlView::Kind::Stick: {
+          const float base = std::max(24.0f, view.rangePixels);
+          const float knob = std::max(12.0f, view.rangePixels * 0.4f);
+          im.AddQuad({view.centre.x - base, view.centre.y - base, base * 2, base * 2}, Vec2(0), Vec2(1),
+                     Color(1, 1, 1, view.held ? 0.15f : 0.08f));
+          im.AddQuad({view.knob.x - knob, view.knob.y - knob, knob * 2, knob * 2}, Vec2(0), Vec2(1),
+                     Color(1, 1, 1, view.held ? 0.5f : 0.25f));
+          break;
+        }
       }
     }
     im.FlushQuads(pixels, 0, im.whiteTexture, stats_);
