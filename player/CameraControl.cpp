@@ -64,8 +64,16 @@ void CameraControl::Update() {
   if (MouseLookComponent) MouseLookComponent->thirdPerson = thirdPersonActive;
 }
 
+void CameraControl::TakeBackKick() {
+  transform().SetRotation(transform().rotation() * glm::inverse(appliedKick_));
+  appliedKick_ = Quat(1, 0, 0, 0);
+}
+
 void CameraControl::LateUpdate() {
   if (!playerObj) return;
+  // Whether or not the look ran this frame (it does not when time stands still or the
+  // player is dead), last frame's turn comes off before this frame's goes on.
+  TakeBackKick();
   const float eye = FPSWalkerComponent ? FPSWalkerComponent->midPos : 0.9f;
   Vec3 position = playerObj->transform.position() + kUp * eye;
   if (thirdPersonActive) {
@@ -73,7 +81,8 @@ void CameraControl::LateUpdate() {
   } else if (GameObject* animated = AnimationObject(); animated && animated->activeInHierarchy()) {
     const Transform& kick = animated->transform;
     position += transform().rotation() * kick.localPosition();
-    transform().SetRotation(transform().rotation() * kick.localRotation());
+    appliedKick_ = kick.localRotation();
+    transform().SetRotation(transform().rotation() * appliedKick_);
   }
   transform().SetPosition(position);
 }

@@ -3,6 +3,7 @@
 // holds the view mode (first or third person, and `rotating` while the toggle is held).
 // In first person the pose of its animation object (the camera's jump and landing clips)
 // is added on top, so the clips move the view without fighting the look and the follow.
+#include "platform/Math.h"
 #include "platform/Object.h"
 #include "platform/Registry.h"
 
@@ -41,8 +42,14 @@ class CameraControl : public Component {
 
   /// `cameraAnimationObj`, looked up among the camera's children the first time when unset.
   GameObject* AnimationObject();
+  /// Takes the clips' turn it added last frame back off the camera, so that the look
+  /// smooths from the view itself and the turn never builds up.
+  void TakeBackKick();
 
   static void Describe(ComponentType<CameraControl>& type);
+
+ private:
+  Quat appliedKick_{1, 0, 0, 0};
 };
 
 }  // namespace hw

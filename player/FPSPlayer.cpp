@@ -137,6 +137,7 @@ void FPSPlayer::Start() {
   World& w = world();
   w.time.timeScale = 1;
   initialFixedTime = w.time.fixedDeltaTime;
+  fixedTimeTaken_ = true;
   SetUpServices();
   usePressTime = 0;
   useReleaseTime = -8;
@@ -218,16 +219,17 @@ GameObject* FPSPlayer::MakeHudObject(GameObject* hudTemplate) {
 void FPSPlayer::MakeHud() {
   healthGuiObjInstance = MakeHudObject(healthGuiObj);
   if (healthGuiObjInstance) {
-    for (HealthTextDisplay* display : healthGuiObjInstance->GetComponentsInChildren<HealthTextDisplay>(true)) {
+    // The display named "Health" is the health text (the first display when none is), the
+    // first other one its second copy.
+    const auto displays = healthGuiObjInstance->GetComponentsInChildren<HealthTextDisplay>(true);
+    for (HealthTextDisplay* display : displays) {
       display->showNegative = showHpUnderZero;
-      if (!HealthText && display->gameObject().name() == "Health") {
-        HealthText = display;
-      } else if (!HealthText2) {
-        HealthText2 = display;
-      }
+      if (!HealthText && display->gameObject().name() == "Health") HealthText = display;
     }
-    // Without a display named "Health" the first one is the health text.
-    if (!HealthText) std::swap(HealthText, HealthText2);
+    if (!HealthText && !displays.empty()) HealthText = displays.front();
+    for (HealthTextDisplay* display : displays) {
+      if (!HealthText2 && display != HealthText) HealthText2 = display;
+    }
     healthGuiObjInstance->SetActive(showHealth);
   }
   if (showHelpText) helpGuiObjInstance = MakeHudObject(helpGuiObj);
@@ -339,6 +341,7 @@ void FPSPlayer::ScreenKick(float damage, bool blocked) {
   const float first = kick();
   const float second = kick();
   float fraction = std::clamp(damage / (painScreenKickAmt * 10), 0.0f, 0.15f);
+  if (std::isnan(fraction)) fraction = 0;  // no damage with a kick amount of 0
   if (blocked) {
     fraction = 0.025f;
   } else if (zoomed && !fields::GetBool(WeaponBehaviorComponent, "zoomIsBlock")) {
@@ -492,6 +495,12 @@ Sequence FPSPlayer::BulletTimeFor(float duration) {
 }
 
 // ---- every frame ---------------------------------------------------------------------------
+
+void FPSPlayer::OnDestroy() {
+  // The clock outlives the level: a level left in slow motion (paused, restarted or won
+  // with it on) must not hand its shortened physics step to the next one as the normal one.
+  if (fixedTimeTaken_) world().time.fixedDeltaTime = initialFixedTime;
+}
 
 void FPSPlayer::Update() {
   UpdatePause();
@@ -680,7 +689,10 @@ void FPSPlayer::UpdateReticle(bool pickup) {
 }
 
 void FPSPlayer::UpdateUse() {
-  if (CameraControlComponent && CameraControlComponent->thirdPersonActive) return;
+  if (CameraControlComponent && CameraControlComponent->thirdPersonActive) {
+    canBackstab = false;
+    return;
+  }
   GameObject* cam = Camera();
   std::optional<UseRayHit> hit;
   if (cam && useRayCast) {

@@ -195,6 +195,7 @@ class FPSPlayer : public Component {
 
   void Start() override;
   void Update() override;
+  void OnDestroy() override;
 
   /// Takes a hit of `damage` hit points from `attacker` (absent for falls, drowning and
   /// explosions).
@@ -250,6 +251,7 @@ class FPSPlayer : public Component {
   Color hungerOwnColor_{1, 1, 1, 1};
   Color thirstOwnColor_{1, 1, 1, 1};
   bool dying_ = false;
+  bool fixedTimeTaken_ = false;
   AudioSource* otherfx_ = nullptr;
   AudioSource* hitmarkfx_ = nullptr;
 };

@@ -148,6 +148,7 @@ class RigidbodyWalkerBody final : public WalkerBody {
 void FPSRigidBodyWalker::SetBody(std::unique_ptr<WalkerBody> body) { body_ = std::move(body); }
 
 bool FPSRigidBodyWalker::Alive() const { return !FPSPlayerComponent || FPSPlayerComponent->hitPoints > 1; }
+bool FPSRigidBodyWalker::Dead() const { return FPSPlayerComponent && FPSPlayerComponent->hitPoints < 1; }
 bool FPSRigidBodyWalker::Restarting() const { return FPSPlayerComponent && FPSPlayerComponent->restarting; }
 
 void FPSRigidBodyWalker::Start() {
@@ -531,6 +532,7 @@ void FPSRigidBodyWalker::UpdateSprint(float dt) {
     if (!sprintRegenWait) {
       staminaForSprintAmt = std::min(staminaForSprintAmt + dt, staminaForSprint);
       staminaDepleted = false;
+      breathFxState = false;
     } else if (!staminaDepleted) {
       staminaForSprintAmt = std::min(staminaForSprintAmt + dt, staminaForSprint);
     } else if (now - sprintStopTime > sprintRegenTime) {
@@ -552,7 +554,7 @@ void FPSRigidBodyWalker::UpdateSpeedFactors(float dt) {
 
 void FPSRigidBodyWalker::UpdateCapsuleHeight(float dt) {
   float eyeTarget = standingCamHeight;
-  if (prone || !Alive()) {
+  if (prone || Dead()) {
     eyeTarget = proneCamHeight;
   } else if (crouched) {
     eyeTarget = crouchingCamHeight;
@@ -561,7 +563,7 @@ void FPSRigidBodyWalker::UpdateCapsuleHeight(float dt) {
   if (!body_ || time().timeSinceLevelLoad <= kHeightSettleTime) return;
   const float k = 1 + playerHeightMod / kReferenceHeight;
   const float height = body_->capsuleHeight();
-  if (prone || !Alive()) {
+  if (prone || Dead()) {
     body_->SetCapsuleHeight(crouchingCapsuleHeight / 1.15f);
   } else if (crouched) {
     body_->SetCapsuleHeight(std::max(height - 4 * k * dt, crouchingCapsuleHeight));
@@ -573,10 +575,13 @@ void FPSRigidBodyWalker::UpdateCapsuleHeight(float dt) {
 void FPSRigidBodyWalker::Move() {
   if (!body_) return;
   const float now = static_cast<float>(time().time);
-  if (!Alive() || Restarting()) {
+  // At exactly 1 hit point the player stands still but still looks around: only death or
+  // a restart switch the look off (nothing switches it back on).
+  if (Dead() || Restarting()) {
     if (MouseLookComponent) MouseLookComponent->SetEnabled(false);
     return;
   }
+  if (!Alive()) return;
   if (!(grounded || climbing || swimming || now - airTime < kAirControlTime)) return;
   const Vec3 local{inputXSmoothed * limitStrafeSpeed, 0, inputYSmoothed * limitStrafeSpeed};
   moveDirection = transform().TransformDirection(local) * speed * speedAmtX * speedAmtY * crouchSpeedAmt *

@@ -188,7 +188,8 @@ class FPSRigidBodyWalker : public Component {
   void OnTriggerStay(Collider& other) override;
   void OnTriggerExit(Collider& other) override;
 
-  /// Stops the sprint and keeps it off until the sprint button is let go.
+  /// Stops the sprint. `cancelSprint` stays set while the aim button is held, so aiming
+  /// keeps the sprint off; otherwise it clears at the next physics step.
   void CancelSprint();
   /// Lets go of the movement input (death, restart).
   void StopMovementInput();
@@ -215,7 +216,10 @@ class FPSRigidBodyWalker : public Component {
   const AssetRef& LandingSound() const;
   void PlayCameraClip(const char* name);
   void PlayerSound(const char* field);
+  /// More than 1 hit point: the player may move.
   bool Alive() const;
+  /// Fewer than 1 hit point.
+  bool Dead() const;
   bool Restarting() const;
 
   std::unique_ptr<WalkerBody> body_;

@@ -18,7 +18,11 @@ void HealthTextDisplay::Update() {
 
 void HealthTextDisplay::Show(float hitPoints) {
   healthGui = hitPoints;
-  if (!drawn_ || drawnNumber_ != RoundHalfToEven(hitPoints) || drawnWidth_ != Screen::width()) Redraw();
+  // The colour follows the hit points themselves, so 25.2 shown as "25" is yellow.
+  if (!drawn_ || drawnNumber_ != RoundHalfToEven(hitPoints) || drawnWidth_ != Screen::width() ||
+      (healthColors && text_ && text_->color != HealthColor(hitPoints, textColor))) {
+    Redraw();
+  }
 }
 
 void HealthTextDisplay::Redraw() {

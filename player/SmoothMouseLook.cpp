@@ -2,6 +2,7 @@
 
 #include "platform/Time.h"
 #include "platform/World.h"
+#include "player/CameraControl.h"
 #include "player/InputControl.h"
 
 #include <algorithm>
@@ -34,6 +35,8 @@ void SmoothMouseLook::Start() {
 }
 
 void SmoothMouseLook::Update() {
+  if (!cameraControl_) cameraControl_ = gameObject().GetComponent<CameraControl>();
+  if (cameraControl_) cameraControl_->TakeBackKick();
   const Time& t = time();
   if (!(t.timeScale > 0) || !(t.smoothDeltaTime > 0)) return;
 

@@ -8,6 +8,7 @@
 namespace hw {
 
 class InputControl;
+class CameraControl;
 
 /// An angle brought into −360…360 by one turn, then clamped to [min, max]. [Units: degrees]
 float ClampLookAngle(float angle, float min, float max);
@@ -42,6 +43,7 @@ class SmoothMouseLook : public Component {
   static void Describe(ComponentType<SmoothMouseLook>& type);
 
  private:
+  CameraControl* cameraControl_ = nullptr;
   Quat startRotation_{1, 0, 0, 0};
 };
 

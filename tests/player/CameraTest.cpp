@@ -85,7 +85,8 @@ struct KickedCamera {
     animation.playAutomatically = false;
     for (auto [name, dip] : {std::pair{"CameraJump", kJumpDip}, std::pair{"CameraLand", kLandDip}}) {
       animation.AddClip(ClipFromText(fmt::format(R"({{"name": "{}", "wrapMode": "Once", "curves": [
-          {{"path": "", "property": "localPosition", "keys": [[0, 0, 0, 0], [0.5, 0, {}, 0], [1, 0, 0, 0]]}}]}})",
+          {{"path": "", "property": "localPosition", "keys": [[0, 0, 0, 0], [0.5, 0, {}, 0], [1, 0, 0, 0]]}},
+          {{"path": "", "property": "localRotation", "keys": [[0, 0, 0, 0], [0.5, 10, 0, 0], [1, 0, 0, 0]]}}]}})",
                                                  name, dip),
                                      name),
                         name);
@@ -121,6 +122,26 @@ TEST(CameraControl, AJumpAndItsLandingPlayTheCameraClipsOnTopOfTheEyeHeight) {
   k.f.Seconds(1);
   EXPECT_FALSE(k.animation().isPlaying());
   EXPECT_NEAR(k.EyeOffset(), 0, 1e-4) << "and the view is back at the eye height";
+}
+
+TEST(CameraControl, TheClipsNodTheViewByTheirOwnAngleAndLeaveItWhereItWas) {
+  // With the look smoothing the view, and with the look off (a dead player): the nod must
+  // neither build up through the smoothing nor stay behind.
+  for (const bool looking : {true, false}) {
+    SCOPED_TRACE(looking ? "looking" : "look off");
+    KickedCamera k;
+    k.f.Seconds(1);
+    if (!looking) k.f.look->SetEnabled(false);
+    const Quat rest = k.f.camera->transform.rotation();
+    k.animation().Play("CameraLand");
+    float most = 0;
+    for (int i = 0; i < 75; ++i) {
+      k.f.Frames(1);
+      most = std::max(most, glm::degrees(glm::angle(glm::inverse(rest) * k.f.camera->transform.rotation())));
+    }
+    EXPECT_NEAR(most, 10, 0.5f) << "the clip's own 10 degrees";
+    EXPECT_LT(glm::degrees(glm::angle(glm::inverse(rest) * k.f.camera->transform.rotation())), 0.05f);
+  }
 }
 
 TEST(CameraControl, TheThirdPersonViewIgnoresTheCameraClips) {

@@ -293,6 +293,32 @@ TEST(FPSPlayerHud, HealthTextRoundsHalvesToEvenAndIsColouredByHitPoints) {
   EXPECT_EQ(shadow->color, Color(0, 0, 0, 1)) << "the shadow keeps its own colour";
 }
 
+TEST(FPSPlayerHud, TheColourFollowsTheHitPointsEvenWhenTheShownNumberStaysTheSame) {
+  PlayerFixture f(AddHud);
+  f.Frames(1);
+  const ScreenText* text = f.fps->HealthText->gameObject().GetComponent<ScreenText>();
+  f.fps->HealthText->Show(24.8f);
+  EXPECT_EQ(text->text, "Health : 25");
+  EXPECT_EQ(text->color, Color(1, 0, 0, 1));
+  f.fps->HealthText->Show(25.2f);
+  EXPECT_EQ(text->text, "Health : 25");
+  EXPECT_EQ(text->color, Color(1, 1, 0, 1));
+}
+
+TEST(FPSPlayerHud, WithoutADisplayNamedHealthTheFirstIsTheTextAndTheSecondItsCopy) {
+  PlayerFixture f([](PlayerFixture& p) {
+    AddHud(p);
+    for (const auto& child : p.fps->healthGuiObj->children()) {
+      if (child->name() == "Health") child->SetName("Main");
+    }
+  });
+  f.Frames(1);
+  ASSERT_NE(f.fps->HealthText, nullptr);
+  ASSERT_NE(f.fps->HealthText2, nullptr);
+  EXPECT_EQ(f.fps->HealthText->gameObject().name(), "Shadow");
+  EXPECT_EQ(f.fps->HealthText2->gameObject().name(), "Main");
+}
+
 TEST(FPSPlayerHud, HealthTextIsPlacedBySizeFractionsAndRedrawnOnlyWhenItsNumberOrTheWidthChanges) {
   PlayerFixture f(AddHud);
   Screen::SetSize(1000, 500);
@@ -427,6 +453,21 @@ TEST(FPSPlayerTime, SlowMotionEasesTheTimeScaleAndThePhysicsStepAndBackToOne) {
   EXPECT_FLOAT_EQ(f.world.time.timeScale, 1);
   EXPECT_FLOAT_EQ(f.world.time.fixedDeltaTime, 0.02f);
   EXPECT_FLOAT_EQ(f.walker->moveSpeedMult, 1);
+}
+
+TEST(FPSPlayerTime, ALevelLeftInSlowMotionHandsTheNextOneTheNormalPhysicsStep) {
+  PlayerFixture f;
+  f.scenes.scenes["Next"] = [](World&) {};
+  for (int level = 0; level < 2; ++level) {
+    f.Frames(1);
+    f.Tap("Bullet Time");
+    f.Seconds(3);
+    // The second time round: the reloaded level took 0.02 s as its normal step.
+    ASSERT_FLOAT_EQ(f.world.time.fixedDeltaTime, 0.02f * 0.35f) << "level " << level;
+    f.world.time.timeScale = 0;  // paused, or the results screen: slow motion stops easing
+    f.world.LoadSceneNow(level == 0 ? "Level" : "Next");
+    EXPECT_FLOAT_EQ(f.world.time.fixedDeltaTime, 0.02f) << "after level " << level;
+  }
 }
 
 TEST(FPSPlayerTime, ActivateBulletTimeEndsAfterItsDurationAndDoesNotRestartWhileOn) {

@@ -148,6 +148,21 @@ TEST(FPSRigidBodyWalkerSprint, StaminaLastsFiveSecondsThenRefillsAtOnceThreeSeco
   EXPECT_TRUE(f.walker->canRun);
 }
 
+TEST(FPSRigidBodyWalkerSprint, WithoutTheRefillWaitEachTimeTheStaminaRunsOutCatchesBreathAgain) {
+  PlayerFixture f;
+  f.fps->catchBreath = AssetRef{"audio/breath.wav"};
+  f.walker->sprintRegenWait = false;
+  f.WalkForwardAndTapSprint();
+  f.Seconds(5.5);
+  EXPECT_FALSE(f.walker->sprintActive) << "stamina used up";
+  f.Seconds(6);  // refilled while walking
+  EXPECT_FLOAT_EQ(f.walker->staminaForSprintAmt, 5);
+  f.Tap("Sprint");
+  f.Seconds(5.5);
+  EXPECT_FALSE(f.walker->sprintActive);
+  EXPECT_EQ(std::count(f.sounds.begin(), f.sounds.end(), "audio/breath.wav"), 2);
+}
+
 TEST(FPSRigidBodyWalkerSprint, FireWhileSprintingEndsTheSprint) {
   PlayerFixture f;
   f.WalkForwardAndTapSprint();
@@ -363,6 +378,22 @@ TEST(FPSRigidBodyWalkerStance, ProneLookingUpMoreThan25DegreesCannotCrawl) {
   f.look->rotationY = 10;
   f.Seconds(1);
   EXPECT_GT(Covered(f, 1), 0.5f);
+}
+
+TEST(FPSRigidBodyWalkerDeath, AtOneHitPointThePlayerStandsStillButStillLooksAround) {
+  struct Case {
+    float hitPoints;
+    bool moves, looks;
+  };
+  for (const Case& c : {Case{1.5f, true, true}, Case{1, false, true}, Case{0.5f, false, false}}) {
+    PlayerFixture f;
+    f.Seconds(1);
+    f.fps->hitPoints = c.hitPoints;
+    f.Hold("Forward");
+    f.Seconds(1);
+    EXPECT_EQ(f.GroundSpeed() > 1, c.moves) << c.hitPoints;
+    EXPECT_EQ(f.look->enabled(), c.looks) << c.hitPoints;
+  }
 }
 
 TEST(FPSRigidBodyWalkerDeath, ADeadPlayerStopsAndItsLookIsSwitchedOff) {
