@@ -123,15 +123,17 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
   static Value ToValue(const E& e) { return Value(static_cast<int>(e)); }
   static void Assign(E& f, const Value& v) { f = static_cast<E>(*v.get<int>()); }
 };
+/// `d` as a float: a double beyond the float range would make the cast undefined, so it
+/// saturates instead; NaN stays NaN.
+inline float SaturateToFloat(double d) {
+  constexpr double kMax = std::numeric_limits<float>::max();
+  return std::isnan(d) ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(std::clamp(d, -kMax, kMax));
+}
+
 template <>
 struct FieldTraits<float> : ScalarTraits<float> {
   static FieldType Type() { return {ValueKind::Float}; }
-  // A double beyond the float range would make the cast undefined: it saturates instead.
-  static void Assign(float& f, const Value& v) {
-    const double d = *v.get<double>();
-    constexpr double kMax = std::numeric_limits<float>::max();
-    f = std::isnan(d) ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(std::clamp(d, -kMax, kMax));
-  }
+  static void Assign(float& f, const Value& v) { f = SaturateToFloat(*v.get<double>()); }
 };
 template <>
 struct FieldTraits<double> : ScalarTraits<double> {

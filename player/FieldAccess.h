@@ -23,7 +23,7 @@ inline float GetFloat(const Component* c, std::string_view name, float fallback 
   const FieldInfo* f = Find(c, name);
   if (!f) return fallback;
   const Value v = f->get(*c);
-  if (const double* d = v.get<double>()) return static_cast<float>(*d);
+  if (const double* d = v.get<double>()) return SaturateToFloat(*d);
   if (const int* i = v.get<int>()) return static_cast<float>(*i);
   return fallback;
 }
