@@ -259,6 +259,9 @@ void FPSRigidBodyWalker::Update() {
     const float yaw = QuatToEuler(MouseLookComponent->transform().rotation()).y;
     transform().SetRotation(EulerToQuat({0, yaw, 0}));
   }
+  // The press is a frame's; the sprint runs by physics steps, of which a frame may have
+  // none or several: the next step takes it, once.
+  if (InputComponent && InputComponent->reloadPress) reloadPressPending_ = true;
   UpdateStances();
   moving = std::fabs(inputY) > kMovingThreshold || std::fabs(inputX) > kMovingThreshold;
   if (lowerMoveFriction && body_) body_->SetMovingFriction(moving);
@@ -500,7 +503,7 @@ void FPSRigidBodyWalker::UpdateSprint(float dt) {
           (zoomed && InputComponent->fireHold) || (forwardSprintOnly && notForward) || swimming || climbing ||
           fields::GetBool(weapon, "meleeActive") || (limitedSprint && staminaForSprintAmt <= 0)) {
         CancelSprint();
-      } else if (InputComponent->reloadPress && !sprintReload && weapon) {
+      } else if (reloadPressPending_ && !sprintReload && weapon) {
         if (const OpInfo* op = weapon->typeInfo() ? weapon->typeInfo()->FindOp("CheckForReload") : nullptr) {
           CallOperation(*weapon, *op, {});
           if (FPSPlayerComponent && fields::GetBool(FPSPlayerComponent->IronsightsComponent, "reloading"))
@@ -541,6 +544,7 @@ void FPSRigidBodyWalker::UpdateSprint(float dt) {
       breathFxState = false;
     }
   }
+  reloadPressPending_ = false;
 }
 
 void FPSRigidBodyWalker::UpdateSpeedFactors(float dt) {

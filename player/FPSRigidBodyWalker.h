@@ -227,6 +227,8 @@ class FPSRigidBodyWalker : public Component {
   bool wasGrounded_ = true;
   // Set once the player has been off the ground long enough for another landing sound.
   bool landSoundReady_ = false;
+  // A reload press of a frame, for the next physics step's sprint rules.
+  bool reloadPressPending_ = false;
   bool airborneStepSeen_ = false;
   bool crouchHeldLast_ = false, proneHeldLast_ = false, sprintHeldLast_ = false;
   bool lastCrouchedShown_ = false;

@@ -163,6 +163,39 @@ TEST(FPSRigidBodyWalkerSprint, WithoutTheRefillWaitEachTimeTheStaminaRunsOutCatc
   EXPECT_EQ(std::count(f.sounds.begin(), f.sounds.end(), "audio/breath.wav"), 2);
 }
 
+// A weapon that counts the reload checks the walker asks of it during a sprint.
+class TestReloadWeapon : public Component {
+ public:
+  int checks = 0;
+  void CheckForReload() { ++checks; }
+  static void Describe(ComponentType<TestReloadWeapon>& t) { t.Op("CheckForReload", &TestReloadWeapon::CheckForReload); }
+};
+HW_REGISTER_COMPONENT(TestReloadWeapon);
+
+TEST(FPSRigidBodyWalkerSprint, AReloadPressDuringASprintIsCheckedOnceWhateverTheStepsPerFrame) {
+  // Two physics steps a frame, and about two frames a step.
+  for (const float step : {0.01f, 0.035f}) {
+    SCOPED_TRACE(step);
+    PlayerFixture f([step](PlayerFixture& p) {
+      p.world.time.fixedDeltaTime = step;
+      p.fps->WeaponBehaviorComponent = &p.player->AddComponent<TestReloadWeapon>();
+    });
+    auto* weapon = f.player->GetComponent<TestReloadWeapon>();
+    f.Seconds(1);
+    f.Hold("Forward");
+    f.Hold("Sprint");  // a short press, held over several steps: the sprint toggles on
+    f.Frames(5);
+    f.Release("Sprint");
+    f.Seconds(1);
+    ASSERT_TRUE(f.walker->sprintActive);
+    for (int press = 0; press < 4; ++press) {
+      f.Tap("Reload");
+      f.Frames(3);
+    }
+    EXPECT_EQ(weapon->checks, 4);
+  }
+}
+
 TEST(FPSRigidBodyWalkerSprint, FireWhileSprintingEndsTheSprint) {
   PlayerFixture f;
   f.WalkForwardAndTapSprint();
