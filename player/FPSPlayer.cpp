@@ -387,7 +387,7 @@ void FPSPlayer::UpdateThirst(float amount) {
 }
 
 void FPSPlayer::UpdateHealthHud() {
-  // Each display redraws only when the shown number or the screen width changed.
+  // Each display redraws only when its number, its colour or the screen width changed.
   if (HealthText) HealthText->Show(hitPoints);
   if (HealthText2) HealthText2->Show(hitPoints);
 }

@@ -208,10 +208,12 @@ void FPSRigidBodyWalker::StopMovementInput() {
   moving = false;
 }
 
+void FPSRigidBodyWalker::PlaySound(const AssetRef& clip) {
+  if (!clip.empty() && FPSPlayerComponent && FPSPlayerComponent->playSound) FPSPlayerComponent->playSound(clip, 1);
+}
+
 void FPSRigidBodyWalker::PlayerSound(const char* field) {
-  if (!FPSPlayerComponent || !FPSPlayerComponent->playSound) return;
-  const AssetRef clip = fields::GetAsset(FPSPlayerComponent, field);
-  if (!clip.empty()) FPSPlayerComponent->playSound(clip, 1);
+  if (FPSPlayerComponent) PlaySound(fields::GetAsset(FPSPlayerComponent, field));
 }
 
 const AssetRef& FPSRigidBodyWalker::LandingSound() const {
@@ -232,9 +234,7 @@ void FPSRigidBodyWalker::PlayCameraClip(const char* name) {
 }
 
 void FPSRigidBodyWalker::Land() {
-  if (!inWater && landSoundReady_ && FPSPlayerComponent && FPSPlayerComponent->playSound) {
-    if (const AssetRef& clip = LandingSound(); !clip.empty()) FPSPlayerComponent->playSound(clip, 1);
-  }
+  if (!inWater && landSoundReady_) PlaySound(LandingSound());
   landSoundReady_ = false;
   PlayCameraClip("CameraLand");
 }

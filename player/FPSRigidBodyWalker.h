@@ -215,6 +215,9 @@ class FPSRigidBodyWalker : public Component {
   void Land();
   const AssetRef& LandingSound() const;
   void PlayCameraClip(const char* name);
+  /// Plays on the player's sound sources; nothing for an empty clip or without a player.
+  void PlaySound(const AssetRef& clip);
+  /// The player component's sound in the named field ("jumpfx").
   void PlayerSound(const char* field);
   /// More than 1 hit point: the player may move.
   bool Alive() const;

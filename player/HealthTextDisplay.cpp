@@ -7,9 +7,15 @@
 
 namespace hw {
 
-void HealthTextDisplay::Awake() {
-  text_ = gameObject().GetComponent<ScreenText>();
+ScreenText& HealthTextDisplay::TextOnObject() {
+  // Found (or added) on first use: the player may write into a display before it wakes.
+  if (!text_) text_ = gameObject().GetComponent<ScreenText>();
   if (!text_) text_ = &gameObject().AddComponent<ScreenText>();
+  return *text_;
+}
+
+Color HealthTextDisplay::ColorFor(float hitPoints) const {
+  return healthColors ? HealthColor(hitPoints, textColor) : textColor;
 }
 
 void HealthTextDisplay::Update() {
@@ -20,19 +26,20 @@ void HealthTextDisplay::Show(float hitPoints) {
   healthGui = hitPoints;
   // The colour follows the hit points themselves, so 25.2 shown as "25" is yellow.
   if (!drawn_ || drawnNumber_ != RoundHalfToEven(hitPoints) || drawnWidth_ != Screen::width() ||
-      (healthColors && text_ && text_->color != HealthColor(hitPoints, textColor))) {
+      drawnColor_ != ColorFor(hitPoints)) {
     Redraw();
   }
 }
 
 void HealthTextDisplay::Redraw() {
-  if (!text_) Awake();
+  ScreenText& text = TextOnObject();
   drawn_ = true;
   drawnNumber_ = RoundHalfToEven(healthGui);
   drawnWidth_ = Screen::width();
-  text_->text = HealthLabel(healthGui, showNegative);
-  text_->color = healthColors ? HealthColor(healthGui, textColor) : textColor;
-  PlaceHudText(*text_, horizontalOffset, verticalOffset, fontScale);
+  drawnColor_ = ColorFor(healthGui);
+  text.text = HealthLabel(healthGui, showNegative);
+  text.color = drawnColor_;
+  PlaceHudText(text, horizontalOffset, verticalOffset, fontScale);
 }
 
 void HealthTextDisplay::Describe(ComponentType<HealthTextDisplay>& type) {

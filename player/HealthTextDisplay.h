@@ -27,7 +27,6 @@ class HealthTextDisplay : public Component {
   /// Font size as a fraction of the screen height.
   float fontScale = 0.032f;
 
-  void Awake() override;
   void Update() override;
 
   /// Shows `hitPoints`; redraws only when the shown number or the screen width changed.
@@ -37,11 +36,14 @@ class HealthTextDisplay : public Component {
 
  private:
   void Redraw();
+  ScreenText& TextOnObject();
+  Color ColorFor(float hitPoints) const;
 
   ScreenText* text_ = nullptr;
   bool drawn_ = false;
   int drawnNumber_ = 0;
   int drawnWidth_ = 0;
+  Color drawnColor_{0, 0, 0, 0};
 };
 
 }  // namespace hw
