@@ -14,7 +14,7 @@
 #include "engine/input/InputState.h"
 #include "engine/navigation/GameNavigation.h"
 #include "engine/physics/BulletPhysics.h"
-#include "engine/scene/ContentLibrary.h"
+#include "engine/content/ContentLibrary.h"
 #include "engine/store/SqlitePrefStore.h"
 #include "engine/system/DesktopOpener.h"
 #include "platform/Log.h"

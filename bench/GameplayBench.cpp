@@ -10,7 +10,7 @@
 #include "engine/physics/BulletPhysics.h"
 #include "engine/render/AssetData.h"
 #include "engine/render/Renderers.h"
-#include "engine/scene/ContentLibrary.h"
+#include "engine/content/ContentLibrary.h"
 #include "platform/World.h"
 
 #include <benchmark/benchmark.h>

@@ -7,7 +7,7 @@
 // the game thread's own processor time per frame.
 #include "engine/render/AssetData.h"
 #include "engine/render/Renderers.h"
-#include "engine/scene/ContentLibrary.h"
+#include "engine/content/ContentLibrary.h"
 #include "engine/ui/UIPointer.h"
 #include "engine/window/Window.h"
 #include "platform/Render.h"

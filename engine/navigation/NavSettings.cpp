@@ -1,6 +1,6 @@
 #include "engine/navigation/NavSettings.h"
 
-#include "engine/scene/ContentLibrary.h"
+#include "engine/content/ContentLibrary.h"
 #include "platform/Log.h"
 
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 #include "engine/debug/DebugDraw.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Renderers.h"
-#include "engine/scene/ContentLibrary.h"
+#include "engine/content/ContentLibrary.h"
 #include "platform/Log.h"
 
 #define STB_IMAGE_WRITE_STATIC

@@ -1,7 +1,7 @@
 #pragma once
 // The real front-end scenes from content/, in a world whose progress store records every
 // write in order, with a log catcher and helpers to press buttons and run frames.
-#include "engine/scene/ContentLibrary.h"
+#include "engine/content/ContentLibrary.h"
 #include "platform/Log.h"
 #include "platform/PrefStore.h"
 #include "platform/UI.h"

@@ -3,7 +3,7 @@
 // flat floor simulated by a simple body, and a camera with the look and camera
 // controllers. Frames run at 50 per second with a 0.02 s physics step, so every frame has
 // exactly one physics step.
-#include "engine/core/WorldFixture.h"
+#include "engine/world/WorldFixture.h"
 #include "engine/input/InputState.h"
 #include "platform/World.h"
 #include "player/CameraControl.h"

@@ -1,5 +1,5 @@
 // The walker on the engine's own physics: a Rigidbody capsule on box scenery.
-#include "engine/core/WorldFixture.h"
+#include "engine/world/WorldFixture.h"
 #include "engine/input/InputState.h"
 #include "engine/physics/BulletPhysics.h"
 #include "platform/Physics.h"

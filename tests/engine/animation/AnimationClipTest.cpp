@@ -2,7 +2,7 @@
 // interpolation, the game's own camera clips, and the content check of clips and of the
 // scenes that play them.
 #include "AnimationFixture.h"
-#include "engine/scene/ContentLibrary.h"
+#include "engine/content/ContentLibrary.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>

@@ -2,7 +2,7 @@
 // Animation scenes built in code: clips written as clip-file text, a world with the
 // animation backend driven frame by frame, a probe component with animatable fields and
 // event receivers, and a catcher of error lines.
-#include "../core/WorldFixture.h"
+#include "../world/WorldFixture.h"
 #include "engine/animation/AnimationClipData.h"
 #include "engine/animation/AnimationSystem.h"
 #include "platform/Log.h"

@@ -8,7 +8,7 @@
 #include "platform/System.h"
 #include "platform/UI.h"
 #include "platform/World.h"
-#include "tests/engine/core/WorldFixture.h"
+#include "tests/engine/world/WorldFixture.h"
 
 #include <gmock/gmock.h>
 #include <fmt/format.h>

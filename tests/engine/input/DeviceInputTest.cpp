@@ -1,6 +1,6 @@
 // SDL events, made by hand, through DeviceInput and InputState as one frame samples them.
 #include "engine/input/DeviceInput.h"
-#include "engine/core/WorldFixture.h"
+#include "engine/world/WorldFixture.h"
 #include "engine/input/InputState.h"
 #include "platform/TouchControls.h"
 #include "platform/World.h"

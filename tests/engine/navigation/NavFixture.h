@@ -2,7 +2,7 @@
 // Small navigation scenes built in code: boxes as triangles, a world whose one scene
 // places agents, and a navigation backend with its cache in a folder of its own.
 #include "../../support/TempDir.h"
-#include "../core/WorldFixture.h"
+#include "../world/WorldFixture.h"
 #include "engine/navigation/NavigationSystem.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "NavFixture.h"
 #include "engine/debug/DebugDraw.h"
 #include "engine/navigation/NavSettings.h"
-#include "engine/scene/ContentLibrary.h"
+#include "engine/content/ContentLibrary.h"
 #include "platform/Log.h"
 #include "support/ErrorLines.h"
 

@@ -1,6 +1,6 @@
 // The mesh of a scene made of real colliders: which colliders count as walkable
 // geometry, and agents placed in the scene file's way (before the mesh exists) walking it.
-#include "../core/WorldFixture.h"
+#include "../world/WorldFixture.h"
 #include "engine/navigation/GameNavigation.h"
 #include "platform/Physics.h"
 

@@ -4,7 +4,7 @@
 // windowed/... run the game under Xvfb and then these tests with HELLWAVE_WINDOWED_SHOTS
 // naming the pictures' folder (and HELLWAVE_WINDOWED_CONTENT the content); without them
 // they are skipped.
-#include "engine/scene/ContentLibrary.h"
+#include "engine/content/ContentLibrary.h"
 #include "engine/ui/TextLayout.h"
 #include "engine/ui/UILayout.h"
 #include "platform/Render.h"

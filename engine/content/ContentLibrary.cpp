@@ -1,4 +1,4 @@
-#include "engine/scene/ContentLibrary.h"
+#include "engine/content/ContentLibrary.h"
 
 #include "engine/animation/AnimationClipData.h"
 #include "platform/Registry.h"

@@ -1,4 +1,4 @@
-#include "engine/scene/ContentLibrary.h"
+#include "engine/content/ContentLibrary.h"
 
 #include "platform/Registry.h"
 #include "platform/UI.h"

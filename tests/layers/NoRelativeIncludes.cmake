@@ -1,0 +1,13 @@
+# The include path keeps game code to platform/; a relative include ("../engine/...")
+# would walk round it, so game files may not climb out of their folder.
+file(GLOB_RECURSE files ${SOURCE}/*.h ${SOURCE}/*.cpp)
+set(found "")
+foreach(file ${files})
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"\\.\\./")
+  foreach(line ${lines})
+    string(APPEND found "${file}: ${line}\n")
+  endforeach()
+endforeach()
+if(found)
+  message(FATAL_ERROR "game code includes by a relative path:\n${found}")
+endif()
