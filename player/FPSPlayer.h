@@ -136,9 +136,9 @@ class FPSPlayer : public Component {
   float gotHitTimer = -1;
   /// The pain flash's colour; its alpha caps the flash.
   Color PainColor{0.8f, 0, 0, 1};
-  /// [opt] The picture of the pain flash and the low-health overlay (a .png under content/),
-  /// shown on the first Image of their copies; unset, the template's own picture stays.
-  AssetRef painTexture;
+  /// [opt] The picture of the pain flash and the low-health overlay, shown on the first
+  /// Image of their copies; unset, the template's own picture stays.
+  Texture painTexture;
   /// The low-health overlay's colour.
   Color painFadeColor{1, 1, 1, 1};
   float painScreenKickAmt = 0.016f;

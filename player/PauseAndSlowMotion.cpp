@@ -47,34 +47,30 @@ void PauseAndSlowMotion::Update() {
   EaseTimeScale();
 }
 
+void PauseAndSlowMotion::StopClock(bool stop) {
+  Time& t = player_.world().time;
+  if (stop) {
+    player_.pauseTime = t.timeScale;
+    t.timeScale = 0;
+  } else {
+    t.timeScale = player_.pauseTime;
+  }
+}
+
 void PauseAndSlowMotion::TogglePause() {
   FPSPlayer& p = player_;
   if (!p.InputComponent->pausePress || p.menuDisplayed) return;
-  Time& t = p.world().time;
-  if (t.timeScale == 0) {
-    p.paused = false;
-    t.timeScale = p.pauseTime;
-  } else {
-    p.paused = true;
-    p.pauseTime = t.timeScale;
-    t.timeScale = 0;
-  }
+  p.paused = p.world().time.timeScale != 0;
+  StopClock(p.paused);
   if (p.pausemenu) p.pausemenu->SetActive(p.paused);
 }
 
 void PauseAndSlowMotion::ToggleMenu() {
   FPSPlayer& p = player_;
   if (!p.InputComponent->menuPress || p.paused) return;
-  Time& t = p.world().time;
   p.menuTime = p.Now();
-  if (p.menuDisplayed) {
-    p.menuDisplayed = false;
-    t.timeScale = p.pauseTime;
-  } else {
-    p.menuDisplayed = true;
-    p.pauseTime = t.timeScale;
-    t.timeScale = 0;
-  }
+  p.menuDisplayed = !p.menuDisplayed;
+  StopClock(p.menuDisplayed);
   if (p.MainMenuComponent) p.MainMenuComponent->gameObject().SetActive(p.menuDisplayed);
 }
 

@@ -20,8 +20,6 @@ class FPSPlayer;
 class PauseAndSlowMotion {
  public:
   explicit PauseAndSlowMotion(FPSPlayer& player) : player_(player) {}
-  PauseAndSlowMotion(const PauseAndSlowMotion&) = delete;
-  PauseAndSlowMotion& operator=(const PauseAndSlowMotion&) = delete;
 
   /// Level start: time scale 1; the physics step now is the normal one.
   void Start();
@@ -33,6 +31,8 @@ class PauseAndSlowMotion {
   void End();
 
  private:
+  /// Stops the clock, keeping the time scale it found in `pauseTime`, or gives that back.
+  void StopClock(bool stop);
   void TogglePause();
   void ToggleMenu();
   void ToggleSlowMotion();

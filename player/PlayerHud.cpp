@@ -52,7 +52,6 @@ Color HealthColor(float hitPoints, Color own) {
 
 void PlayerHud::Start() {
   FPSPlayer& p = player_;
-  painPicture_ = Texture::Load(p.painTexture);
   if (GameObject* fade = MakeCopy(p.levelLoadFadeObj)) {
     SetColor(fade, Color(0, 0, 0, 1));
     p.StartSequence("LevelFade", FadeAlpha(fade, 1, 0, kLevelFadeTime, true));
@@ -144,7 +143,7 @@ void PlayerHud::PainFlash(float alpha) {
   FPSPlayer& p = player_;
   GameObject* flash = MakeCopy(p.painFadeObj);
   if (!flash) return;
-  SetPicture(flash, painPicture_);
+  SetPicture(flash, p.painTexture);
   // The colour's own alpha caps the flash (1 by default: the flash is damage / 5).
   const float shown = alpha * p.PainColor.w;
   Color color = p.PainColor;
@@ -160,7 +159,7 @@ void PlayerHud::ShowLowHealth() {
 Sequence PlayerHud::LowHealthOverlay() {
   GameObject* overlay = MakeCopy(player_.painFadeObj);
   if (!overlay) co_return;
-  SetPicture(overlay, painPicture_);
+  SetPicture(overlay, player_.painTexture);
   SetColor(overlay, player_.painFadeColor);
   while (player_.lowlife) co_await NextFrame{};
   co_await FadeAlpha(overlay, player_.painFadeColor.w, 0, kPainFadeTime, true);

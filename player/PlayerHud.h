@@ -31,8 +31,6 @@ Color HealthColor(float hitPoints, Color own);
 class PlayerHud {
  public:
   explicit PlayerHud(FPSPlayer& player) : player_(player) {}
-  PlayerHud(const PlayerHud&) = delete;
-  PlayerHud& operator=(const PlayerHud&) = delete;
 
   /// Level start: fades the level in from black over 2 s, then makes the health text
   /// (hidden without `showHealth`), the help text (with `showHelpText`), the crosshair
@@ -44,7 +42,7 @@ class PlayerHud {
 
   /// Writes the hit points into both health texts.
   void ShowHealth();
-  /// A copy of the pain flash in `PainColor` (with `painTexture` when set) at `alpha` ×
+  /// A copy of the pain flash in `PainColor` (showing `painTexture` when set) at `alpha` ×
   /// the colour's own alpha, fading out over 0.75 s and then removed.
   void PainFlash(float alpha);
   /// The low-health overlay in `painFadeColor`: stays while `lowlife`, then fades out over
@@ -74,8 +72,6 @@ class PlayerHud {
   Sequence LowHealthOverlay();
 
   FPSPlayer& player_;
-  /// `painTexture`, loaded once when the level starts.
-  Texture painPicture_;
   /// HUD copies are Images or Texts: their colour is reached by the field's name.
   NamedField<Color> color_{"color"};
 };

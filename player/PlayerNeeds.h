@@ -27,8 +27,6 @@ enum class Need { Hunger, Thirst };
 class PlayerNeeds {
  public:
   explicit PlayerNeeds(FPSPlayer& player) : player_(player) {}
-  PlayerNeeds(const PlayerNeeds&) = delete;
-  PlayerNeeds& operator=(const PlayerNeeds&) = delete;
 
   /// Level start: the text of each need in use, from its HUD template.
   void Start();
