@@ -9,26 +9,24 @@
 
 namespace hw {
 
-namespace {
-template <class T>
-T* Nearest(const Component& from) {
-  if (T* near = from.gameObject().GetComponentInParent<T>(true)) return near;
-  return from.world().FindComponent<T>(true);
+template <RigPart T>
+T* PlayerRig::Get() const {
+  if (T* near = from_.gameObject().GetComponentInParent<T>(true)) return near;
+  return from_.world().FindComponent<T>(true);
 }
-}  // namespace
 
-PlayerRig PlayerRig::Around(const Component& from) {
-  PlayerRig rig(from);
-  std::apply([&]<class... T>(T*&... part) { ((part = Nearest<T>(from)), ...); }, rig.parts_);
-  return rig;
-}
+template FPSPlayer* PlayerRig::Get<FPSPlayer>() const;
+template InputControl* PlayerRig::Get<InputControl>() const;
+template FPSRigidBodyWalker* PlayerRig::Get<FPSRigidBodyWalker>() const;
+template SmoothMouseLook* PlayerRig::Get<SmoothMouseLook>() const;
+template CameraControl* PlayerRig::Get<CameraControl>() const;
 
 Component* PlayerRig::Named(std::string_view typeName) const {
-  for (const GameObject* o = &from_->gameObject(); o; o = o->parent()) {
+  for (const GameObject* o = &from_.gameObject(); o; o = o->parent()) {
     if (Component* near = o->GetComponent(typeName)) return near;
   }
   Component* found = nullptr;
-  from_->world().ForEachObject([&](GameObject& o) {
+  from_.world().ForEachObject([&](GameObject& o) {
     if (!found) found = o.GetComponent(typeName);
   });
   return found;

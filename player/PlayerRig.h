@@ -11,8 +11,8 @@
 //   PlayerRig::Around(*this).FillUnset(FPSPlayerComponent, InputComponent);
 #include "platform/Object.h"
 
+#include <concepts>
 #include <string_view>
-#include <tuple>
 
 namespace hw {
 
@@ -22,33 +22,37 @@ class FPSRigidBodyWalker;
 class SmoothMouseLook;
 class CameraControl;
 
+/// The component types that make up the rig.
+template <class T>
+concept RigPart = std::same_as<T, FPSPlayer> || std::same_as<T, InputControl> ||
+                  std::same_as<T, FPSRigidBodyWalker> || std::same_as<T, SmoothMouseLook> ||
+                  std::same_as<T, CameraControl>;
+
 class PlayerRig {
  public:
-  /// The rig as seen from `from`. [Cost: up to one pass over the scene per rig component
-  /// type; once per component at scene start, never per frame]
-  static PlayerRig Around(const Component& from);
+  /// The rig as seen from `from`, which must outlive the returned value (use it at once).
+  static PlayerRig Around(const Component& from) { return PlayerRig(from); }
 
-  template <class T>
-  T* Get() const {
-    return std::get<T*>(parts_);
-  }
+  /// The rig's component of type T, or null. [Cost: at most one pass over the scene; for
+  /// scene start, not for every frame]
+  template <RigPart T>
+  T* Get() const;
 
   /// Sets each of `refs` that is still null to the rig's component of its type; a
-  /// reference set in scene data or by a test is kept.
-  template <class... T>
+  /// reference set in scene data or by a test is kept (and not looked up).
+  template <RigPart... T>
   void FillUnset(T*&... refs) const {
     ((refs = refs ? refs : Get<T>()), ...);
   }
 
   /// A component of another subsystem by its registered type name ("Ironsights"), by the
-  /// same rule; null when the level has none.
+  /// same rule; null when the level has none. [Cost: as Get]
   Component* Named(std::string_view typeName) const;
 
  private:
-  explicit PlayerRig(const Component& from) : from_(&from) {}
+  explicit PlayerRig(const Component& from) : from_(from) {}
 
-  const Component* from_;
-  std::tuple<FPSPlayer*, InputControl*, FPSRigidBodyWalker*, SmoothMouseLook*, CameraControl*> parts_{};
+  const Component& from_;
 };
 
 }  // namespace hw
