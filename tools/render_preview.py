@@ -1,10 +1,10 @@
 """Renders the given models side by side into a PNG, to look them over.
 
     blender -b --factory-startup -P tools/render_preview.py -- OUT.png MODEL.glb[:CLIP[@SECONDS]] ...
-        [--view front|side|fp] [--size 640x360]
+        [--view front|side|fp|fpside] [--size 640x360]
 
 Each model is imported, posed at the clip's time (when given) and lined up along X.
-"fp" puts the camera at the origin looking down the glTF −Z axis, as the game's
+"fpside" looks at a first-person model from its right; "fp" puts the camera at the origin looking down the glTF −Z axis, as the game's
 first-person view does. Cycles on the CPU renders, so no display is needed.
 """
 
@@ -13,6 +13,7 @@ import sys
 
 import bpy
 import numpy
+from mathutils import Vector
 
 # Blender 3.4's glTF importer still names numpy's removed alias of bool.
 if not hasattr(numpy, "bool"):
@@ -63,7 +64,14 @@ def main(argv):
     if view == "fp":
         cam.location = (0, 0, 0)
         cam.rotation_euler = (math.radians(90), 0, 0)
-        cam_data.lens = 18
+        cam_data.sensor_fit = 'VERTICAL'
+        cam_data.angle = math.radians(60)  # the game's vertical field of view
+        cam_data.clip_start = 0.01
+    elif view == "fpside":
+        cam.location = (0.9, 0.25, 0.25)
+        look = Vector((0.05, 0.3, -0.12)) - Vector(cam.location)
+        cam.rotation_euler = look.to_track_quat('-Z', 'Y').to_euler()
+        cam_data.lens = 35
         cam_data.clip_start = 0.01
     elif view == "side":
         cam.location = (4.5, 0.0, 1.0)
@@ -81,7 +89,7 @@ def main(argv):
     world = bpy.data.worlds.new("world")
     world.color = (0.35, 0.38, 0.42)
     scene.world = world
-    if view != "fp":
+    if view in ("front", "side"):
         bpy.ops.mesh.primitive_plane_add(size=30, location=(0, 0, 0))
     scene.render.engine = 'CYCLES'
     scene.cycles.samples = 16

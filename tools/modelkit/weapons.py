@@ -67,7 +67,7 @@ def pistol(m):
     _box(m, "weapon", "metal", -0.075, -0.05, 0.03, 0.05, 0.012)    # hammer
     _pistol_grip(m, "polymer", angle=0.22, length=0.10, width=0.031)
     _box(m, "magazine", "metal", -0.048, -0.01, -0.102, -0.09, 0.026)  # base plate below the grip
-    return dict(kind="pistol", place=_at(0.11, 0.34, -0.15) @ _rot(z=-3), off_hand=(-0.005, 0.01, -0.05),
+    return dict(kind="pistol", place=_at(0.11, 0.36, -0.12) @ _rot(z=-3), off_hand=(-0.005, 0.01, -0.05),
                 parts=["slide", "magazine"], mag_drop=(0, -0.02, -0.25), kick=(5, 0.03), fire=0.25,
                 reload=1.6, slide="slide")
 
@@ -82,7 +82,7 @@ def shotgun(m):
     _prism(m, "weapon", "wood", [(-0.05, 0.05), (-0.05, 0.0), (-0.03, -0.03), (-0.30, -0.07), (-0.36, -0.075),
                                  (-0.36, 0.055), (-0.30, 0.055), (-0.10, 0.055)], 0.04, bevel=0.005)
     _pistol_grip(m, "wood", angle=0.6, length=0.06, width=0.032)
-    return dict(kind="shell", place=_at(0.12, 0.22, -0.17) @ _rot(z=-2), off_hand=(0.0, 0.38, -0.005),
+    return dict(kind="shell", place=_at(0.12, 0.24, -0.135) @ _rot(z=-2), off_hand=(0.0, 0.38, -0.005),
                 parts=["pump"], kick=(12, 0.07), fire=0.85, reload=0.55, pump="pump")
 
 
@@ -113,7 +113,7 @@ def mp5(m):
     for x in (-0.018, 0.018):
         _rod(m, "weapon", "metal", -0.30, -0.11, 0.03, 0.005, x=x, sides=6)
     _box(m, "weapon", "polymer", -0.32, -0.30, -0.04, 0.06, 0.045)     # butt plate
-    return dict(kind="rifle", place=_at(0.12, 0.25, -0.15) @ _rot(z=-2), off_hand=(0.0, 0.20, 0.0),
+    return dict(kind="rifle", place=_at(0.12, 0.26, -0.125) @ _rot(z=-2), off_hand=(0.0, 0.20, 0.0),
                 parts=["bolt", "magazine"], mag_drop=(0, 0.03, -0.3), kick=(3, 0.02), fire=0.12, reload=2.0,
                 bolt="bolt", mag_at=(0.05, -0.06))
 
@@ -132,7 +132,7 @@ def ak47(m):
     _pistol_grip(m, "wood", angle=0.35, length=0.09)
     _prism(m, "weapon", "wood", [(-0.10, 0.055), (-0.10, 0.005), (-0.44, -0.09), (-0.46, -0.08), (-0.46, 0.035),
                                  (-0.40, 0.035)], 0.04, bevel=0.006)
-    return dict(kind="rifle", place=_at(0.12, 0.22, -0.16) @ _rot(z=-2), off_hand=(0.0, 0.29, 0.0),
+    return dict(kind="rifle", place=_at(0.12, 0.24, -0.13) @ _rot(z=-2), off_hand=(0.0, 0.29, 0.0),
                 parts=["bolt", "magazine"], mag_drop=(0, 0.05, -0.35), kick=(4, 0.025), fire=0.12, reload=2.2,
                 bolt="bolt", mag_at=(0.08, -0.08))
 
@@ -154,7 +154,7 @@ def m4(m):
     _rod(m, "weapon", "metal", -0.32, -0.09, 0.045, 0.016)            # buffer tube
     _prism(m, "weapon", "polymer", [(-0.22, 0.07), (-0.34, 0.065), (-0.34, -0.07), (-0.31, -0.07), (-0.22, 0.02)],
            0.04, bevel=0.005)
-    return dict(kind="rifle", place=_at(0.12, 0.22, -0.17) @ _rot(z=-2), off_hand=(0.0, 0.30, 0.0),
+    return dict(kind="rifle", place=_at(0.12, 0.24, -0.135) @ _rot(z=-2), off_hand=(0.0, 0.30, 0.0),
                 parts=["bolt", "magazine"], mag_drop=(0, 0.03, -0.32), kick=(3.5, 0.02), fire=0.1, reload=2.0,
                 bolt="bolt", mag_at=(0.08, -0.08))
 
@@ -178,7 +178,7 @@ def sniper(m):
     m.ellipsoid((0.075, -0.03, 0.045), (0.013, 0.013, 0.013), "metal", {"bolt": 1}, segments=6, rings=4)
     _box(m, "magazine", "metal", 0.0, 0.07, -0.07, -0.02, 0.03)
     _box(m, "weapon", "metal", 0.02, 0.07, -0.035, -0.025, 0.012)     # guard
-    return dict(kind="bolt", place=_at(0.11, 0.20, -0.17) @ _rot(z=-1.5), off_hand=(0.0, 0.30, -0.01),
+    return dict(kind="bolt", place=_at(0.11, 0.32, -0.15) @ _rot(z=-1.5), off_hand=(0.0, 0.30, -0.01),
                 parts=["bolt", "magazine"], mag_drop=(0, 0.0, -0.3), kick=(10, 0.06), fire=1.1, reload=2.4,
                 bolt="bolt", mag_at=(0.03, -0.07))
 
@@ -189,7 +189,7 @@ def knife(m):
     _box(m, "weapon", "metal", 0.04, 0.05, -0.015, 0.045, 0.02)       # guard
     m.tube([(0, -0.07, 0.012), (0, -0.06, 0.012), (0, 0.03, 0.015), (0, 0.04, 0.015)],
            [0.012, 0.016, 0.014, 0.012], "polymer", {"weapon": 1}, sides=8, uv=8.0)
-    return dict(kind="knife", place=_at(0.15, 0.30, -0.19) @ _rot(x=15, z=-10), off_hand=None, parts=[],
+    return dict(kind="knife", place=_at(0.14, 0.32, -0.14) @ _rot(x=20, z=-12), off_hand=None, parts=[],
                 fire=0.45, reload=0.8)
 
 
@@ -204,7 +204,7 @@ def katana(m):
     m.tube([(0, -0.16, 0.008), (0, -0.15, 0.008), (0, 0.08, 0.01), (0, 0.095, 0.01)],
            [(0.012, 0.016), (0.014, 0.018), (0.013, 0.017), (0.012, 0.016)], "wrap", {"weapon": 1}, sides=8,
            up=(0, 0, 1), uv=8.0)
-    return dict(kind="sword", place=_at(0.16, 0.30, -0.24) @ _rot(x=35, y=15, z=-12), off_hand=(0.0, -0.09, 0.0),
+    return dict(kind="sword", place=_at(0.15, 0.34, -0.17) @ _rot(x=40, y=20, z=-15), off_hand=(0.0, -0.09, 0.0),
                 parts=[], fire=0.55, reload=0.9)
 
 
@@ -229,19 +229,22 @@ def bow(m):
         f.prism([(nock_y + 0.01, 0.0), (nock_y + 0.09, 0.0), (nock_y + 0.03, 0.022)], "fletch", {},
                 axes=YZ, thickness=0.002)
         merged(m, f, _at(0.012, 0, 0.01) @ r, {"arrow": 1})
-    return dict(kind="bow", place=_at(-0.07, 0.48, -0.09) @ _rot(y=-18, z=4), off_hand=(0.012, nock_y, 0.01),
+    return dict(kind="bow", place=_at(-0.09, 0.50, -0.06) @ _rot(y=-25, z=-30), off_hand=(0.012, nock_y, 0.01),
                 parts=["string", "arrow"], fire=0.45, reload=1.2, main_hand="L")
 
 
 def grenade(m):
-    m.ellipsoid((0, 0.0, 0.04), (0.032, 0.032, 0.042), "olive", {"grenade": 1}, segments=10, rings=8, smooth=False)
-    m.cylinder((0, 0.0, 0.078), (0, 0.0, 0.1), 0.011, "metal", {"grenade": 1}, sides=8)
-    _prism(m, "grenade", "metal", [(0.008, 0.1), (0.02, 0.095), (0.036, 0.06), (0.038, 0.02), (0.032, 0.02),
-                                   (0.03, 0.058), (0.015, 0.088), (0.008, 0.09)], 0.012)  # spoon
-    ring = [(0.02 + 0.014 * math.cos(a), -0.015 + 0.0, 0.095 + 0.014 * math.sin(a))
+    # Held up on top of the fist (a box round the origin), where the view sees it.
+    y, z = 0.035, 0.085
+    m.ellipsoid((0, y, z), (0.032, 0.032, 0.042), "olive", {"grenade": 1}, segments=10, rings=8, smooth=False)
+    m.cylinder((0, y, z + 0.038), (0, y, z + 0.06), 0.011, "metal", {"grenade": 1}, sides=8)
+    _prism(m, "grenade", "metal", [(y + p, z + q) for p, q in ((0.008, 0.06), (0.02, 0.055), (0.036, 0.02),
+                                                               (0.038, -0.02), (0.032, -0.02), (0.03, 0.018),
+                                                               (0.015, 0.048), (0.008, 0.05))], 0.012)  # spoon
+    ring = [(0.02 + 0.014 * math.cos(a), y - 0.015, z + 0.055 + 0.014 * math.sin(a))
             for a in [2 * math.pi * i / 8 for i in range(9)]]
     m.tube(ring, [0.0025] * 9, "metal", {"pin": 1}, sides=4, cap_start=False, cap_end=False, uv=8.0)
-    return dict(kind="grenade", place=_at(0.15, 0.30, -0.20) @ _rot(x=10, z=-10), off_hand=(0.02, -0.015, 0.095),
+    return dict(kind="grenade", place=_at(0.13, 0.30, -0.15) @ _rot(x=10, z=-10), off_hand=None,
                 parts=["pin", "grenade"], fire=0.8, reload=0.7)
 
 
@@ -258,7 +261,7 @@ def shield(m):
     m.box((0.0, 0.035, -0.42), (0.56, 0.03, 0.04), "polymer", {"weapon": 1})     # bottom rim
     m.box((0.0, 0.035, 0.52), (0.56, 0.03, 0.04), "polymer", {"weapon": 1})      # top rim
     m.box((0.0, 0.0, 0.0), (0.03, 0.06, 0.13), "polymer", {"weapon": 1})          # handle
-    return dict(kind="shield", place=_at(-0.17, 0.40, -0.30) @ _rot(z=12), off_hand=None, parts=[],
+    return dict(kind="shield", place=_at(-0.30, 0.48, -0.36) @ _rot(z=25), off_hand=None, parts=[],
                 fire=0.55, reload=0.6, main_hand="L")
 
 
@@ -390,8 +393,10 @@ def weapon_clips(setup):
         drawn = P.add(part("string", (0, -0.32, 0)), part("arrow", (0, -0.32, 0)), part(off_arm, (0, -0.32, 0.0)))
         clips["Pull"] = (0.6, lambda t: P.keyed(t, [(0, {}), (0.6, drawn)]))
     elif kind == "grenade":
-        pin_out = P.add(part("pin", (-0.12, -0.1, -0.02)), part(off_arm, (-0.12, -0.1, -0.02)))
-        clips["Pull"] = (0.6, lambda t: P.keyed(t, [(0, {}), (0.2, {"weapon": (0, 0, 10)}),
+        # The resting off hand comes over to the ring and pulls it out to the left.
+        at_pin = part(off_arm, (0.30, 0.0, 0.20))
+        pin_out = P.add(part("pin", (-0.12, -0.1, -0.02)), part(off_arm, (0.18, -0.1, 0.18)))
+        clips["Pull"] = (0.6, lambda t: P.keyed(t, [(0, {}), (0.2, P.add(at_pin, {"weapon": (0, 0, 10)})),
                                                     (0.4, P.add(pin_out, {"weapon": (0, 0, 10)})),
                                                     (0.6, P.add(pin_out, {"weapon": (-10, 0, 0)}))]))
     elif kind in ("pistol", "rifle", "bolt", "shell"):
