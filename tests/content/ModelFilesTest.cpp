@@ -215,11 +215,13 @@ TEST(ModelFiles, EveryModelIsCheckedAndDocumented) {
   ASSERT_TRUE(index) << "docs/models.md missing";
   std::string line;
   std::set<std::string> documented;
-  while (std::getline(index, line))
-    for (size_t at = line.find(".glb"); at != std::string::npos; at = line.find(".glb", at + 1)) {
-      size_t start = line.rfind('`', at);
-      if (start != std::string::npos) documented.insert(line.substr(start + 1, at + 4 - start - 1));
-    }
+  // A model is documented by a table row that starts with its file name: | `NAME.glb` |
+  while (std::getline(index, line)) {
+    if (line.rfind("| `", 0) != 0) continue;
+    const size_t end = line.find('`', 3);
+    const std::string cell = line.substr(3, end == std::string::npos ? 0 : end - 3);
+    if (cell.size() > 4 && cell.compare(cell.size() - 4, 4, ".glb") == 0) documented.insert(cell);
+  }
   for (const auto& file : listed) EXPECT_TRUE(documented.count(file)) << file << " is not in docs/models.md";
   for (const auto& file : documented) EXPECT_TRUE(listed.count(file)) << file << " is documented but not checked";
 }
