@@ -470,13 +470,15 @@ def _with_rifle(fn):
 
 
 def soldier_shoot(gait, t):
-    aim = {"chest": (0, 0, -8), "head": (8, 0, 6), "upperarm_R": (-75, 45, -5), "lowerarm_R": (-60, 0, 30),
-           "upperarm_L": (-80, 10, 0), "lowerarm_L": (-30, 0, -40), "hand_R": (0, 0, 0)}
+    # Both arms lift the carbine together and the wrist levels it again, so it is held
+    # up across the chest at shoulder height with the head bent to the sights.
+    aim = {"chest": (0, 0, -5), "neck": (8, 0, 0), "head": (10, 0, 8), "upperarm_R": (-22, 0, 0),
+           "upperarm_L": (-22, 0, 0), "hand_R": (12, 0, 0)}
     base = stance(gait, t)
     for bone in ("upperarm_R", "lowerarm_R", "hand_R", "upperarm_L", "lowerarm_L", "hand_L"):
         base.pop(bone, None)
     hold = P.add(base, hold_rifle(gait, t))
-    raised = P.add(base, aim)
+    raised = P.add(hold, aim)
     kick = lambda k: P.add(raised, {"chest": (-4 * k, 0, 0), "upperarm_R": (-6 * k, 0, 0), "hips+": (0, 0.01 * k, 0)})
     keys = [(0, hold), (0.3, raised)]
     for i in range(3):
