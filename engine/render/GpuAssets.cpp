@@ -47,6 +47,10 @@ GLuint GpuAssets::TextureOf(const Texture& texture) {
 
 void GpuAssets::EnsureRenderTarget(Texture::Data& d) {
   if (d.glFramebuffer) return;
+  // Made while a camera draws (a material shows a render texture no camera has drawn
+  // into yet): that camera keeps drawing where it was.
+  GLint bound = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
   glGenTextures(1, &d.glTexture);
   glBindTexture(GL_TEXTURE_2D, d.glTexture);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, d.width, d.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -59,6 +63,7 @@ void GpuAssets::EnsureRenderTarget(Texture::Data& d) {
   glBindFramebuffer(GL_FRAMEBUFFER, d.glFramebuffer);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, d.glTexture, 0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, d.glDepth);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
 }
 
 GLuint GpuAssets::AtlasOf(const text::BakedFont& font) {

@@ -139,5 +139,29 @@ TEST(WindowedRender, MeshesTextsAndLightsShowWhereTheCameraProjectsThem) {
   Screen::SetSize(1280, 720);
 }
 
+// Scene "LateMonitor" of tests/fixtures/render: the TV shows a render texture whose
+// camera draws after the main camera, so on the first picture the texture is made in the
+// middle of the main camera's meshes. The crate, after the TV in scene order, is still
+// drawn into the picture and not into the texture.
+TEST(WindowedLateRenderTexture, MeshesAfterAScreenWhoseCameraHasNotDrawnYetStillShow) {
+  const char* shots = std::getenv("HELLWAVE_WINDOWED_SHOTS");
+  const char* content = std::getenv("HELLWAVE_WINDOWED_CONTENT");
+  if (!shots || !content) GTEST_SKIP() << "run by the ctest case windowed/render_texture_first_draw";
+  Picture first;
+  const std::string problem = test::LoadScreenshot(std::filesystem::path(shots) / "FirstDraw.png", first, false);
+  ASSERT_TRUE(problem.empty()) << problem;
+  Screen::SetSize(first.width, first.height);
+  ContentLibrary library(content);
+  World world(World::Services{nullptr, &library, nullptr, {}});
+  world.LoadSceneNow("LateMonitor");
+  const Camera* camera = MainCamera(world);
+  ASSERT_NE(camera, nullptr);
+  const Vec3 crate = camera->WorldToScreenPoint(world.Find("Crate")->transform.position());
+  const Vec3 background = first.At(first.width / 2, 2);
+  EXPECT_GT(glm::distance(first.Mean({crate.x - 10, crate.y - 10, 20, 20}), background), 0.2f)
+      << "the crate is not in the picture";
+  Screen::SetSize(1280, 720);
+}
+
 }  // namespace
 }  // namespace hw
