@@ -1,4 +1,5 @@
 #include "engine/automation/Script.h"
+#include "engine/content/ContentPaths.h"
 
 #include "engine/input/Bindings.h"
 #include "engine/input/InputState.h"
@@ -335,15 +336,6 @@ void VisitObjects(const World& world, const std::function<bool(GameObject&, int)
   }
 }
 
-GameObject* WalkPath(GameObject& object, std::span<const std::string_view> rest) {
-  if (rest.empty()) return &object;
-  for (const auto& child : object.children()) {
-    if (child->name() != rest.front()) continue;
-    if (GameObject* found = WalkPath(*child, rest.subspan(1))) return found;
-  }
-  return nullptr;
-}
-
 bool SplitPath(std::string_view path, std::vector<std::string_view>& segments) {
   segments.clear();
   size_t start = 0;
@@ -595,20 +587,9 @@ GameObject* FindObject(const World& world, std::string_view objectName) {
     });
     return found;
   }
-  if (objectName.front() == '/' || objectName.find('/') != std::string_view::npos) {
-    std::vector<std::string_view> segments;
-    if (!SplitPath(objectName.front() == '/' ? objectName.substr(1) : objectName, segments)) return nullptr;
-    for (GameObject* root : world.roots()) {
-      if (root->name() != segments.front()) continue;
-      if ((found = WalkPath(*root, std::span(segments).subspan(1)))) return found;
-    }
-    return nullptr;
-  }
-  VisitObjects(world, [&](GameObject& o, int) {
-    if (o.name() == objectName) found = &o;
-    return found != nullptr;
-  });
-  return found;
+  // A leading '/' makes even a single name a path from the roots.
+  if (objectName.front() == '/') return FindPath(world.roots(), objectName.substr(1));
+  return world.Find(objectName, /*includeInactive=*/true);
 }
 
 namespace {
@@ -906,15 +887,6 @@ bool Matches(const Value& expected, const Value& actual, double tolerance) {
   }
 }
 
-bool IsSafeRelativePath(std::string_view text) {
-  std::filesystem::path path{std::string(text)};
-  if (text.empty() || path.has_root_path() || !path.has_filename()) return false;
-  for (const auto& part : path) {
-    if (part == "..") return false;
-  }
-  return true;
-}
-
 class Runner {
  public:
   Runner(ScriptHost& host, std::string_view file) : host_(host), file_(file) {}
@@ -1175,8 +1147,10 @@ bool Runner::ParseStep(Step& step, std::string& error) {
       return true;
     }
     case Cmd::Screenshot:
-      if (!IsSafeRelativePath(a[0].text)) {
-        error = fmt::format("screenshot file {} must be a relative path without '..'", QuoteWord(a[0].text));
+      // Relative to the working folder, by the rule content paths keep.
+      if (const std::string_view problem = RelativePathProblem(a[0].text); !problem.empty()) {
+        error = fmt::format("screenshot file {} must be a relative path inside the working folder: {}",
+                            QuoteWord(a[0].text), problem);
         return false;
       }
       return true;

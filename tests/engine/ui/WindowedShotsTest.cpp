@@ -98,7 +98,7 @@ TEST(WindowedRender, MeshesTextsAndLightsShowWhereTheCameraProjectsThem) {
     ASSERT_TRUE(problem.empty()) << problem;
   }
   Screen::SetSize(lit.width, lit.height);
-  ContentLibrary library(content);
+  ContentLibrary library{ContentRoot(content)};
   World world(World::Services{nullptr, &library, nullptr, {}});
   world.LoadSceneNow("Main");
   const Camera* camera = MainCamera(world);
