@@ -224,7 +224,17 @@ struct ContentLibrary::Cache {
 
 class ContentLibrary::Loader {
  public:
-  Loader(ContentLibrary& lib, World& world) : lib_(lib), world_(world) {}
+  Loader(ContentLibrary& lib, World& world) : lib_(lib), world_(world) {
+    // The objects built here load their assets from their world's content folder: in a
+    // world that reads another folder they would quietly get another folder's files.
+    if (world.contentRoot().folder() != lib.root_.folder()) {
+      throw ContentError(fmt::format("{}: its scenes and templates cannot be built into a world whose assets come "
+                                     "from {} (give the world this library as its scene source)",
+                                     lib.root_.folder().generic_string(),
+                                     world.contentRoot().empty() ? std::string("no folder")
+                                                                 : world.contentRoot().folder().generic_string()));
+    }
+  }
 
   void BuildSceneFile(const std::string& file, const Json& doc);
   GameObject& BuildTemplate(std::string_view name);

@@ -4,8 +4,8 @@
 namespace hw {
 
 namespace {
-// `children` is a list of owned objects or of plain pointers: the scene's roots, a
-// file's roots, an object's children.
+// `candidates` holds owned objects or plain pointers: the scene's roots, a file's
+// roots, an object's children.
 template <class List>
 GameObject* Walk(const List& candidates, std::string_view path, bool includeInactive) {
   const size_t slash = path.find('/');
@@ -33,9 +33,12 @@ GameObject* GameObject::FindChild(std::string_view path, bool includeInactive) c
 GameObject* World::Find(std::string_view nameOrPath, bool includeInactive) const {
   if (nameOrPath.find('/') != std::string_view::npos) return FindPath(roots(), nameOrPath, includeInactive);
   GameObject* found = nullptr;
-  ForEachObject([&](GameObject& o) {
-    if (!found && o.name() == nameOrPath && (includeInactive || o.activeInHierarchy())) found = &o;
-  });
+  for (GameObject* root : roots()) {
+    root->ForEachInTree([&](GameObject& o) {
+      if (!found && o.name() == nameOrPath && (includeInactive || o.activeInHierarchy())) found = &o;
+    });
+    if (found) break;
+  }
   return found;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/UI.h"
 #include "platform/World.h"
 
+#include "support/ContentRoots.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -552,6 +553,13 @@ TEST(ContentCheck, PassesGoodContentWithoutCallingAnyComponent) {
 
   EXPECT_EQ(CheckContent(folder.root()), "");
   EXPECT_EQ(ContentProbe::Awakes(), awakesBefore);
+}
+
+// The game's own content is checked by the executable (content/check-content).
+TEST(ContentCheck, PassesEveryTestFixture) {
+  for (const char* fixture : {"front_end", "render", "two_scenes"}) {
+    EXPECT_EQ(CheckContent(FixtureContent(fixture)), "") << fixture;
+  }
 }
 
 TEST(ContentCheck, ReportsTheFirstProblem) {

@@ -36,10 +36,13 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 using ::testing::HasSubstr;
 
-/// A component with an asset path field, for scene files that name paths.
+/// A component with an asset path field and a sound, for scene files that name paths.
 struct PathProbe : Component {
   AssetRef sound;
-  static void Describe(ComponentType<PathProbe>& type) { type.Field("sound", &PathProbe::sound); }
+  AudioClip clip;
+  static void Describe(ComponentType<PathProbe>& type) {
+    type.Field("sound", &PathProbe::sound).Field("clip", &PathProbe::clip);
+  }
 };
 HW_REGISTER_COMPONENT(PathProbe);
 
@@ -232,6 +235,48 @@ TEST(ContentPathRule, EveryCallerTakesAndRefusesTheSamePathsAndNamesThem) {
       }
     }
   }
+}
+
+// ---- whose folder a world's assets come from ----------------------------------------
+
+TEST(WorldContentRoot, AssetsOfAWorldsObjectsComeFromTheFolderItsScenesCameFrom) {
+  LoaderFolder folder;
+  std::ofstream(folder.dir.Path() / "scenes/Sound.json")
+      << R"({"objects": [{"name": "P", "components": [{"type": "PathProbe", "clip": "audio/beep.wav"}]}]})";
+  ContentLibrary library(folder.root);
+  World world{World::Services{nullptr, &library, nullptr, {}}};
+  EXPECT_EQ(world.contentRoot().folder(), folder.dir.Path());
+  ErrorLines errors;
+  world.LoadSceneNow("Sound");
+  const PathProbe& probe = *world.Find("P")->GetComponent<PathProbe>();
+  ASSERT_FALSE(probe.clip.empty());
+  // A copy loads its fields again by path, from the same folder.
+  const GameObject& copy = world.Instantiate(*world.Find("P"));
+  EXPECT_EQ(copy.GetComponent<PathProbe>()->clip, probe.clip);
+  EXPECT_TRUE(errors.lines.empty());
+
+  // A world without a scene source reads no folder, and an asset set by hand says so.
+  World bare{World::Services{}};
+  PathProbe& loose = bare.CreateObject("Loose").AddComponent<PathProbe>();
+  const FieldInfo* clipField = loose.typeInfo()->FindField("clip");
+  clipField->set(loose, Value(AssetRef{"audio/beep.wav"}));
+  EXPECT_TRUE(loose.clip.empty());
+  ASSERT_EQ(errors.lines.size(), 1u);
+  EXPECT_THAT(errors.lines[0], HasSubstr(R"(content path "audio/beep.wav": no content folder is set)"));
+
+  // A library never builds into a world that reads its assets from elsewhere.
+  EXPECT_THROW(
+      {
+        try {
+          library.BuildScene("Sound", bare);
+        } catch (const ContentError& e) {
+          EXPECT_THAT(e.what(), HasSubstr("cannot be built into a world whose assets come from no folder"));
+          throw;
+        }
+      },
+      ContentError);
+  EXPECT_EQ(bare.objectCount(), 1u);
+  library.ForgetTemplates();
 }
 
 }  // namespace
