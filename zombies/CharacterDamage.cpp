@@ -98,7 +98,9 @@ void CharacterDamage::ApplyDamage(float damage, Vec3 attackDir, Vec3 attackerPos
     hitPoints -= damage;
     if (!down && !crawling) {
       if (Animation* animation = OwnAnimation(); animation && animation->GetState("gshot")) {
+        // The reaction plays over whatever else runs, so a fall that starts with it keeps it.
         animation->GetState("gshot")->wrapMode = WrapMode::Once;
+        animation->GetState("gshot")->layer = 1;
         animation->Rewind("gshot");
         animation->Play("gshot");
       }
