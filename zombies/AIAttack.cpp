@@ -174,7 +174,9 @@ Sequence AI::RotateTowards(Vec3 position, float rotationSpeed, float turnTimer, 
     }
     lastVisibleTargetPosition = look;
     const Vec3 dir = look - transform().position();
-    if (dir.x == 0 || dir.z == 0) break;
+    // Only a point straight above or below has no way to turn to; a target straight
+    // along an axis (x or z exactly 0) is turned to like any other.
+    if (dir.x == 0 && dir.z == 0) break;
     const Quat goal = EulerToQuat({0, YawOf(dir), 0});
     const Quat now = EulerToQuat({0, YawOf(transform().forward()), 0});
     const Quat turned = glm::slerp(now, goal, std::clamp(rotationSpeed * time().deltaTime, 0.0f, 1.0f));

@@ -186,7 +186,7 @@ struct ZombieLevel {
     ai.spawned = o.spawned;
     ai.huntPlayer = o.huntPlayer;
     ai.eyeHeight = 1.6f;
-    ai.shootRange = 1.8f;
+    ai.shootRange = 2.5f;
     auto& damage = root.AddComponent<CharacterDamage>();
     damage.initialHitPoints = o.initialHitPoints;
     damage.removeBody = true;
@@ -225,6 +225,15 @@ struct ZombieLevel {
     head.GetComponent<LocationDamage>()->damageMultiplier = 2;
     damage.Headshotcheck = &head;
     return root;
+  }
+
+  /// A zombie template, kept out of the scene as the content library keeps its templates.
+  GameObject& Template(const ZombieOptions& o = {}, const std::string& name = "ZombieTemplate") {
+    World::Build build(world);
+    build.KeepAsTemplates();
+    GameObject& z = BuildZombie(world, name, o);
+    build.Commit();
+    return z;
   }
 
   /// Adds a zombie to the running level.
