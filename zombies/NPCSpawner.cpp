@@ -46,9 +46,12 @@ void NPCSpawner::Update() {
 void NPCSpawner::Spawn(GameObject* NpcPrefab) {
   if (!NpcPrefab) return;
   NPCInstance = &world().Instantiate(*NpcPrefab, transform().position(), transform().rotation());
-  AI* ai = NPCInstance->GetComponent<AI>();
   spawnTime = static_cast<float>(time().time);
   spawnedNpcAmt += 1;
+  // Named after the spawner and its count ("Spawner North 3"), so logs and scripts can
+  // tell the copies of one template apart.
+  NPCInstance->SetName(gameObject().name() + " " + std::to_string(++madeEver_));
+  AI* ai = NPCInstance->GetComponent<AI>();
   if (!ai) {
     log::Error("NPCSpawner {}: template {} has no AI component", gameObject().Path(), NpcPrefab->name());
     return;

@@ -42,6 +42,7 @@ class NPCSpawner : public Component {
 
  private:
   bool finalWaveAsked_ = false;
+  int madeEver_ = 0;
 };
 
 }  // namespace hw

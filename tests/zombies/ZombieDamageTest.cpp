@@ -218,6 +218,10 @@ TEST(CharacterDamage, ARagdollDeathGoesLimpStopsTheBehaviourAndPushesThePartHit)
   for (Rigidbody* body : L::Damage(z).bodies) EXPECT_FALSE(body->isKinematic);
   EXPECT_LT(z.FindChild("Hips/Chest/Head")->transform.position().y, 1.2f) << "the body fell";
   EXPECT_TRUE(z.GetComponent<RemoveBody>()->enabled());
+  level.Seconds(13);
+  EXPECT_NE(level.world.Find("Zombie"), nullptr) << "the corpse stays 15 s";
+  level.Seconds(0.6);
+  EXPECT_EQ(level.world.Find("Zombie"), nullptr) << "then it is removed";
 }
 
 TEST(LocationDamage, APartWithoutItsBehaviourLogsAndIgnoresTheHit) {
