@@ -227,16 +227,16 @@ def city():
     for o in objs:
         if o["name"] == "NPC Manager":
             o["components"] = [{"type": "NPCRegistry"}]
-    routes = {"Route North": [[0, 0, 30], [-20, 0, 40], [20, 0, 40]], "Route East": [[40, 0, -10], [40, 0, 20], [60, 0, 0]]}
+    routes = {"Route North": [[0, 0, 75], [-30, 0, 80], [30, 0, 80]], "Route East": [[40, 0, -10], [40, 0, 20], [60, 0, 0]]}
     for name, pts in routes.items():
         objs.append({"name": name, "components": [{"type": "WaypointGroup"}],
                      "children": [{"name": f"Point{i + 1}", "position": p} for i, p in enumerate(pts)]})
     prefabs = [{"template": f"Zombie{i}"} for i in range(1, 6)]
-    for name, pos, route in (("Spawner North", [0, 0, 60], "Route North"), ("Spawner East", [70, 0, -30], "Route East")):
+    for name, pos, route in (("Spawner North", [0, 0, 88], "Route North"), ("Spawner East", [70, 0, -30], "Route East")):
         objs.append({"name": name, "position": pos, "components": [
             {"type": "NPCSpawner", "NPCPrefab": prefabs, "waypointGroup": route, "maxActiveNpcs": 6}]})
     objs.append({"template": "Zombie3", "name": "Zombie Park", "position": [-35, 0, 0], "rotation": [0, 90, 0]})
-    objs.append({"template": "Zombie1", "name": "Zombie Street", "position": [3, 0, 25], "rotation": [0, 180, 0]})
+    objs.append({"template": "Zombie1", "name": "Zombie Street", "position": [32, 0, 45], "rotation": [0, 270, 0]})
     scene["objects"] = objs
     write(path, scene)
 
