@@ -5,6 +5,7 @@
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
 #include "player/InputControl.h"
+#include "player/PlayerRig.h"
 #include "player/SmoothMouseLook.h"
 
 namespace hw {
@@ -15,19 +16,12 @@ constexpr double kTapTime = 0.2;
 }  // namespace
 
 void CameraControl::Start() {
-  if (!FPSWalkerComponent) FPSWalkerComponent = world().FindComponent<FPSRigidBodyWalker>(true);
-  if (!FPSPlayerComponent) FPSPlayerComponent = world().FindComponent<FPSPlayer>(true);
-  if (!InputComponent) InputComponent = world().FindComponent<InputControl>(true);
-  if (!MouseLookComponent) MouseLookComponent = gameObject().GetComponent<SmoothMouseLook>();
+  PlayerRig::Around(*this).FillUnset(FPSWalkerComponent, FPSPlayerComponent, InputComponent, MouseLookComponent);
   if (!playerObj && FPSWalkerComponent) playerObj = &FPSWalkerComponent->gameObject();
 }
 
 GameObject* CameraControl::AnimationObject() {
-  if (!cameraAnimationObj) {
-    for (const auto& child : gameObject().children()) {
-      if (!cameraAnimationObj && child->name() == "CameraAnimation") cameraAnimationObj = child.get();
-    }
-  }
+  if (!cameraAnimationObj) cameraAnimationObj = gameObject().FindChild("CameraAnimation");
   return cameraAnimationObj;
 }
 
