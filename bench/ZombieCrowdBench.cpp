@@ -1,17 +1,15 @@
 // City with a crowd of zombies hunting the player, headless: the behaviour's ticks,
 // sight casts and strikes, the crowd on the walkable mesh, the body parts' clips and
-// kinematic bodies, one physics step a frame. CPU per frame, and per zombie per
-// simulated second.
-#include "engine/animation/AnimationClipData.h"
+// kinematic bodies, one physics step a frame. CPU per frame, and per zombie per frame
+// (× 60 for a simulated second).
 #include "engine/animation/AnimationSystem.h"
-#include "engine/audio/AudioClipData.h"
-#include "engine/content/ContentLibrary.h"
 #include "engine/input/InputState.h"
 #include "engine/navigation/GameNavigation.h"
 #include "engine/physics/BulletPhysics.h"
-#include "engine/render/AssetData.h"
 #include "engine/render/Renderers.h"
+#include "engine/content/ContentLibrary.h"
 #include "platform/World.h"
+#include "support/ContentRoots.h"
 #include "zombies/AI.h"
 
 #include <benchmark/benchmark.h>
@@ -23,15 +21,12 @@ namespace {
 
 void BM_CityZombieCrowd(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  render::SetAssetRoot(HELLWAVE_SOURCE_CONTENT);
-  SetAudioContentDir(HELLWAVE_SOURCE_CONTENT);
-  SetClipContentDir(HELLWAVE_SOURCE_CONTENT);
-  ContentLibrary content(HELLWAVE_SOURCE_CONTENT);
+  ContentLibrary content(test::SourceContent());
   InputState input;
   render::NullRenderer renderer;
   World world(World::Services{nullptr, &content, &input, {}});
   world.AddSystem(input);
-  const std::unique_ptr<WorldSystem> physics = StartPhysics(world, HELLWAVE_SOURCE_CONTENT);
+  const std::unique_ptr<WorldSystem> physics = StartPhysics(world);
   const std::unique_ptr<WorldSystem> navigation = StartNavigation(world, content);
   AnimationSystem animation(world);
   world.AddSystem(renderer);
@@ -50,7 +45,7 @@ void BM_CityZombieCrowd(benchmark::State& state) {
   for (int i = 0; i < 120; ++i) world.Frame(kStep);
   for (auto _ : state) world.Frame(kStep);
   state.counters["zombies"] = count;
-  state.counters["us_per_zombie_per_sim_s"] = benchmark::Counter(
+  state.counters["per_zombie_per_frame"] = benchmark::Counter(
       static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   content.ForgetTemplates();
 }
