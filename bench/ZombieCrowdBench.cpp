@@ -1,7 +1,9 @@
 // City with a crowd of zombies hunting the player, headless: the behaviour's ticks,
 // sight casts and strikes, the crowd on the walkable mesh, the body parts' clips and
 // kinematic bodies, one physics step a frame. CPU per frame, and per zombie per frame
-// (× 60 for a simulated second).
+// (× 60 for a simulated second), and the heap allocations a frame makes once the crowd
+// is hunting (none is the aim: the steady state reuses what it has).
+#include "AllocationCount.h"
 #include "engine/animation/AnimationSystem.h"
 #include "engine/input/InputState.h"
 #include "engine/navigation/GameNavigation.h"
@@ -14,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
 namespace hw {
@@ -43,7 +46,14 @@ void BM_CityZombieCrowd(benchmark::State& state) {
   }
   constexpr double kStep = 1.0 / 60.0;
   for (int i = 0; i < 120; ++i) world.Frame(kStep);
-  for (auto _ : state) world.Frame(kStep);
+  const uint64_t allocationsBefore = bench::AllocationCount();
+  long frames = 0;
+  for (auto _ : state) {
+    world.Frame(kStep);
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(bench::AllocationCount() - allocationsBefore) / static_cast<double>(std::max(frames, 1L));
   state.counters["zombies"] = count;
   state.counters["per_zombie_per_frame"] = benchmark::Counter(
       static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
