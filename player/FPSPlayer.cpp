@@ -698,7 +698,9 @@ void FPSPlayer::UpdateUse() {
   if (cam && useRayCast) {
     Vec3 direction = cam->transform.forward();
     if (const FieldInfo* f = fields::Find(WeaponBehaviorComponent, "weaponLookDirection")) {
-      if (const Vec3* d = f->get(*WeaponBehaviorComponent).get<Vec3>(); d && *d != Vec3(0)) direction = *d;
+      // The value is kept alive while its vector is read.
+      const Value value = f->get(*WeaponBehaviorComponent);
+      if (const Vec3* d = value.get<Vec3>(); d && *d != Vec3(0)) direction = *d;
     }
     const float length = reachDistance + (FPSWalkerComponent ? FPSWalkerComponent->playerHeightMod : 0);
     hit = useRayCast(Ray(cam->transform.position(), direction), length, rayMask);

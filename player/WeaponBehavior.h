@@ -307,6 +307,8 @@ class WeaponBehavior : public Component {
   void UpdateReloadDecisions();
   void UpdateManualReload();
   bool ManualReloadAllowed() const;
+  /// Fire held during a shell reload may take over: two shells of it are in and the next is due.
+  bool ShellReloadGivesWay() const;
   void StartReload();
   bool ReloadRefused() const;
   void CancelReload();

@@ -172,7 +172,7 @@ bool WeaponBehavior::FireAllowed() {
     // are in and the next one is due (counting the shells put in during this reload, as
     // the reload's own cancel rule does).
     if (!ShellByShell()) return false;
-    if (!(bulletsReloaded >= 2 * std::max(bulletsToReload, 1) && Now() >= reloadEndTime + reloadTime)) return false;
+    if (!ShellReloadGivesWay()) return false;
   }
   if (!canShoot || Switching()) {
     if (!(doReleaseFire || quick)) return false;

@@ -37,8 +37,7 @@ void WeaponBehavior::UpdateReloadDecisions() {
     const bool sprintedAway = w && w->sprintActive && !w->sprintReload && !FireHeld() && !w->cancelSprint && w->moving;
     // Fire held during a shell reload wins once two shells of it are in: the reload ends
     // just before the next shell would go in.
-    const bool fireWins = FireHeld() && ShellByShell() && bulletsReloaded >= 2 * std::max(bulletsToReload, 1) &&
-                          now >= reloadEndTime + reloadTime;
+    const bool fireWins = FireHeld() && ShellByShell() && ShellReloadGivesWay();
     if (sprintedAway || fireWins || (w && w->hideWeapon)) CancelReload();
     return;
   }
@@ -50,6 +49,13 @@ void WeaponBehavior::UpdateReloadDecisions() {
     if (AnimationState* s = MeshState("Ready")) s->speed = readyAnimSpeed;
     StartReload();
   }
+}
+
+bool WeaponBehavior::ShellReloadGivesWay() const {
+  // Compared as the next step's own wait will be (to a fraction of a frame), so that the
+  // reload ends in the frame that shell would have gone in, before it does.
+  constexpr float kSameFrame = 1e-4f;
+  return bulletsReloaded >= 2 * std::max(bulletsToReload, 1) && Now() + kSameFrame >= reloadEndTime + reloadTime;
 }
 
 bool WeaponBehavior::ManualReloadAllowed() const {
