@@ -5,6 +5,7 @@
 #include "platform/World.h"
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
+#include "player/PlayerRig.h"
 #include "player/SmoothMouseLook.h"
 #include "player/WeaponBehavior.h"
 #include "player/WeaponPivot.h"
@@ -14,12 +15,8 @@
 namespace hw {
 
 void Ironsights::Start() {
-  World& w = world();
-  if (!FPSPlayerComponent) FPSPlayerComponent = w.FindComponent<FPSPlayer>(true);
-  if (!FPSWalkerComponent) FPSWalkerComponent = w.FindComponent<FPSRigidBodyWalker>(true);
-  if (!MouseLookComponent) MouseLookComponent = w.FindComponent<SmoothMouseLook>(true);
+  PlayerRig::Around(*this).FillUnset(FPSPlayerComponent, FPSWalkerComponent, MouseLookComponent, WeaponPivotComponent);
   if (!CameraComponent && MouseLookComponent) CameraComponent = MouseLookComponent->gameObject().GetComponent<Camera>();
-  if (!WeaponPivotComponent) WeaponPivotComponent = w.FindComponent<WeaponPivot>(true);
   if (CameraComponent) defaultFov = CameraComponent->fieldOfView;
 }
 

@@ -11,6 +11,7 @@
 #include "player/FPSRigidBodyWalker.h"
 #include "player/InputControl.h"
 #include "player/Ironsights.h"
+#include "player/PlayerRig.h"
 #include "player/WeaponBehavior.h"
 
 namespace hw {
@@ -62,14 +63,11 @@ void PlayerWeapons::Start() {
 }
 
 void PlayerWeapons::FindComponents() {
-  World& w = world();
-  if (!cameraObj) cameraObj = w.FindWithTag("MainCamera", true);
-  if (!FPSPlayerComponent) FPSPlayerComponent = w.FindComponent<FPSPlayer>(true);
+  PlayerRig::Around(*this).FillUnset(FPSPlayerComponent, InputComponent, FPSWalkerComponent, IronsightsComponent,
+                                     CameraControlComponent);
+  if (!cameraObj && CameraControlComponent) cameraObj = &CameraControlComponent->gameObject();
+  if (!cameraObj) cameraObj = world().FindWithTag("MainCamera", true);
   if (!playerObj && FPSPlayerComponent) playerObj = &FPSPlayerComponent->gameObject();
-  if (!InputComponent) InputComponent = w.FindComponent<InputControl>(true);
-  if (!FPSWalkerComponent) FPSWalkerComponent = w.FindComponent<FPSRigidBodyWalker>(true);
-  if (!IronsightsComponent) IronsightsComponent = w.FindComponent<Ironsights>(true);
-  if (!CameraControlComponent) CameraControlComponent = w.FindComponent<CameraControl>(true);
   if (!CameraAnimationComponent && CameraControlComponent) {
     if (GameObject* animated = CameraControlComponent->AnimationObject()) CameraAnimationComponent = animated->GetComponent<Animation>();
   }

@@ -10,6 +10,7 @@
 #include "player/FPSRigidBodyWalker.h"
 #include "player/InputControl.h"
 #include "player/Ironsights.h"
+#include "player/PlayerRig.h"
 #include "player/PlayerWeapons.h"
 #include "player/ShotResolver.h"
 #include "player/SmoothMouseLook.h"
@@ -76,17 +77,9 @@ void WeaponBehavior::FirstActivation() {
 }
 
 void WeaponBehavior::CacheComponents() {
-  World& w = world();
-  if (!PlayerWeaponsComponent) PlayerWeaponsComponent = gameObject().GetComponentInParent<PlayerWeapons>(true);
-  if (!PlayerWeaponsComponent) PlayerWeaponsComponent = w.FindComponent<PlayerWeapons>(true);
+  PlayerRig::Around(*this).FillUnset(PlayerWeaponsComponent, FPSPlayerComponent, InputComponent, FPSWalkerComponent,
+                                     IronsightsComponent, CameraControlComponent, MouseLookComponent);
   PlayerWeapons* pw = PlayerWeaponsComponent;
-  if (!FPSPlayerComponent) FPSPlayerComponent = pw && pw->FPSPlayerComponent ? pw->FPSPlayerComponent : w.FindComponent<FPSPlayer>(true);
-  if (!InputComponent) InputComponent = pw && pw->InputComponent ? pw->InputComponent : w.FindComponent<InputControl>(true);
-  if (!FPSWalkerComponent)
-    FPSWalkerComponent = pw && pw->FPSWalkerComponent ? pw->FPSWalkerComponent : w.FindComponent<FPSRigidBodyWalker>(true);
-  if (!IronsightsComponent) IronsightsComponent = pw && pw->IronsightsComponent ? pw->IronsightsComponent : w.FindComponent<Ironsights>(true);
-  if (!CameraControlComponent) CameraControlComponent = w.FindComponent<CameraControl>(true);
-  if (!MouseLookComponent) MouseLookComponent = w.FindComponent<SmoothMouseLook>(true);
   if (pw && pw->ammoGuiObjInstance && !AmmoText1) {
     // The text named "Ammo" is the text, another one its shadow.
     const auto texts = pw->ammoGuiObjInstance->GetComponentsInChildren<AmmoText>(true);

@@ -239,8 +239,9 @@ class WeaponBehavior : public Component {
   Sequence FireOneShot();
   /// One reload step.
   Sequence Reload();
-  /// The manual reload test; starts a reload and returns true when it may.
-  bool CheckForReload();
+  /// The manual reload test; starts a reload and returns true when it did. The movement
+  /// controller asks it when reload is pressed during a sprint.
+  virtual bool CheckForReload();
   /// Clears the draw of a draw-and-release weapon (animation events).
   void CancelWeaponPull();
   /// The recoil kick of a shot (the view).

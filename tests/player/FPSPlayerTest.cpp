@@ -6,35 +6,27 @@
 #include "platform/UI.h"
 #include "platform/UIElements.h"
 #include "player/HealthTextDisplay.h"
+#include "player/WeaponBehavior.h"
 
 #include <gtest/gtest.h>
 
 namespace hw::test {
 namespace {
 
-/// Stands in for a blocking weapon: the fields the health component reads by name.
-class TestBlockWeapon : public Component {
- public:
-  bool zoomIsBlock = true;
-  float blockDefenseAmt = 0.5f;
-  bool onlyBlockMelee = false;
-  float fireRate = 0.5f;
-  float shootStartTime = -16;
-  float blockCoverage = 0.5f;
-  bool hitCancelsBlock = false;
-  bool canZoom = true;
-  static void Describe(ComponentType<TestBlockWeapon>& t) {
-    t.Field("zoomIsBlock", &TestBlockWeapon::zoomIsBlock)
-        .Field("blockDefenseAmt", &TestBlockWeapon::blockDefenseAmt)
-        .Field("onlyBlockMelee", &TestBlockWeapon::onlyBlockMelee)
-        .Field("fireRate", &TestBlockWeapon::fireRate)
-        .Field("shootStartTime", &TestBlockWeapon::shootStartTime)
-        .Field("blockCoverage", &TestBlockWeapon::blockCoverage)
-        .Field("hitCancelsBlock", &TestBlockWeapon::hitCancelsBlock)
-        .Field("canZoom", &TestBlockWeapon::canZoom);
-  }
-};
-HW_REGISTER_COMPONENT(TestBlockWeapon);
+/// A blocking weapon (a shield) held but never run: its object stays inactive, so only the
+/// values the health component reads matter.
+WeaponBehavior& TestBlockWeapon(World& world, const char* name) {
+  GameObject& object = world.CreateObject(name);
+  object.SetActive(false);
+  auto& weapon = object.AddComponent<WeaponBehavior>();
+  weapon.zoomIsBlock = true;
+  weapon.blockDefenseAmt = 0.5f;
+  weapon.fireRate = 0.5f;
+  weapon.shootStartTime = -16;
+  weapon.blockCoverage = 0.5f;
+  weapon.canZoom = true;
+  return weapon;
+}
 
 /// A drawer the use action reaches: counts the messages it gets.
 class TestUsable : public Component {
@@ -135,7 +127,7 @@ TEST(FPSPlayerDamage, BlockingReducesOnlyFrontalHitsOutsideTheWeaponsSwing) {
   };
   for (const Case& c : cases) {
     PlayerFixture f(AddHud);
-    auto& weapon = f.world.CreateObject("Shield").AddComponent<TestBlockWeapon>();
+    auto& weapon = TestBlockWeapon(f.world, "Shield");
     GameObject& zombie = f.world.CreateObject("Zombie");
     zombie.transform.SetPosition(c.attackerAt);
     f.Frames(1);
@@ -153,7 +145,7 @@ TEST(FPSPlayerDamage, BlockingReducesOnlyFrontalHitsOutsideTheWeaponsSwing) {
 
 TEST(FPSPlayerDamage, AHitOnABlockThatCancelsEndsTheAiming) {
   PlayerFixture f(AddHud);
-  auto& weapon = f.world.CreateObject("Shield").AddComponent<TestBlockWeapon>();
+  auto& weapon = TestBlockWeapon(f.world, "Shield");
   weapon.hitCancelsBlock = true;
   GameObject& zombie = f.world.CreateObject("Zombie");
   zombie.transform.SetPosition({0, 1, 5});
@@ -179,8 +171,8 @@ TEST(FPSPlayerDamage, LowHealthOverlayComesOnAtOrBelow25AndRegenerationPast75Cle
 }
 
 /// A weapon that aims rather than blocks, in the player's hands.
-TestBlockWeapon& HoldAimingRifle(PlayerFixture& f) {
-  auto& weapon = f.world.CreateObject("Rifle").AddComponent<TestBlockWeapon>();
+WeaponBehavior& HoldAimingRifle(PlayerFixture& f) {
+  auto& weapon = TestBlockWeapon(f.world, "Rifle");
   weapon.zoomIsBlock = false;
   f.Frames(1);
   f.fps->WeaponBehaviorComponent = &weapon;
@@ -189,7 +181,7 @@ TestBlockWeapon& HoldAimingRifle(PlayerFixture& f) {
 
 TEST(FPSPlayerAiming, ATapTogglesAimingAndALongHoldAimsOnlyWhileHeld) {
   PlayerFixture f;
-  TestBlockWeapon& weapon = HoldAimingRifle(f);
+  WeaponBehavior& weapon = HoldAimingRifle(f);
   f.Tap("Zoom");
   f.Frames(2);
   EXPECT_TRUE(f.fps->zoomed) << "a tap toggles aiming on";
@@ -618,6 +610,94 @@ TEST(FPSPlayerNeeds, HungerIsOffUnlessTheSceneTurnsItOnThenRisesAndStarves) {
   EXPECT_EQ(NeedColor(65, Color(1)), Color(1));
   EXPECT_EQ(NeedColor(85, Color(1)), Color(1, 1, 0, 1));
   EXPECT_EQ(NeedColor(86, Color(1)), Color(1, 0, 0, 1));
+}
+
+/// Hears the message "Die" on the player object, beside the player component.
+class TestDeathListener : public Component {
+ public:
+  int heard = 0;
+  void Die() { ++heard; }
+  static void Describe(ComponentType<TestDeathListener>& t) { t.Op("Die", &TestDeathListener::Die); }
+};
+HW_REGISTER_COMPONENT(TestDeathListener);
+
+/// A HUD template for a need's text: a Text in its own colour.
+GameObject& NeedHud(World& w, const char* name) {
+  GameObject& hud = w.CreateObject(name);
+  hud.AddComponent<Text>().color = Color(0, 0, 1, 1);
+  hud.SetActive(false);
+  return hud;
+}
+
+TEST(FPSPlayerNeeds, HungerAndThirstRiseTheSameWayAndOnlyAStarvingDeathIsSentAsAMessage) {
+  struct Case {
+    const char* what;
+    bool hunger;
+    const char* label;
+    int messagesHeard;  // a parched death calls Die directly: nothing else on the object hears it
+  };
+  const Case cases[] = {{"hunger", true, "Hunger", 1}, {"thirst", false, "Thirst", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestDeathListener* listener = nullptr;
+    PlayerFixture f([&](PlayerFixture& p) {
+      AddHud(p);
+      listener = &p.player->AddComponent<TestDeathListener>();
+      (c.hunger ? p.fps->hungerGuiObj : p.fps->thirstGuiObj) = &NeedHud(p.world, "NeedHud");
+      (c.hunger ? p.fps->usePlayerHunger : p.fps->usePlayerThirst) = true;
+    });
+    f.Frames(1);
+    float& points = c.hunger ? f.fps->hungerPoints : f.fps->thirstPoints;
+    const Text* text = c.hunger ? f.fps->HungerText : f.fps->ThirstText;
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, std::string(c.label) + " : 0");
+    EXPECT_EQ(c.hunger ? f.fps->ThirstText : f.fps->HungerText, nullptr) << "the other need is off";
+
+    f.Seconds(7.1);
+    EXPECT_FLOAT_EQ(points, 1) << "one point every 7 s";
+    points = 85;
+    (c.hunger ? f.fps->UpdateHunger(1) : f.fps->UpdateThirst(1));
+    EXPECT_EQ(text->text, std::string(c.label) + " : 86");
+    EXPECT_EQ(text->color, Color(1, 0, 0, 1)) << "red above 85";
+    (c.hunger ? f.fps->UpdateHunger(-21) : f.fps->UpdateThirst(-21));
+    EXPECT_EQ(text->color, Color(0, 0, 1, 1)) << "its own colour up to 65";
+
+    f.fps->hitPoints = 12;
+    (c.hunger ? f.fps->UpdateHunger(100) : f.fps->UpdateThirst(100));
+    f.Frames(1);
+    EXPECT_FLOAT_EQ(f.fps->hitPoints, 7) << "at the maximum: 5 at once";
+    f.Seconds(3.1);
+    EXPECT_FLOAT_EQ(f.fps->hitPoints, 2) << "and 5 every 3 s";
+    f.Seconds(3.1);
+    EXPECT_LT(f.fps->hitPoints, 1);
+    EXPECT_EQ(listener->heard, c.messagesHeard);
+    f.Seconds(2.1);
+    EXPECT_TRUE(f.fps->lose->activeSelf()) << "either way the player dies";
+  }
+}
+
+TEST(FPSPlayerHud, ThePainPictureShowsOnTheFlashAndTheLowHealthOverlayWhenSet) {
+  for (bool withPicture : {false, true}) {
+    SCOPED_TRACE(withPicture);
+    const Texture pain = Texture::Solid(Color(1, 0, 0, 1));
+    PlayerFixture f([&](PlayerFixture& p) {
+      // A plain rectangle: the template's own picture is none.
+      GameObject& fade = p.world.CreateObject("PainImage");
+      fade.AddComponent<Image>();
+      fade.SetActive(false);
+      p.fps->painFadeObj = &fade;
+      if (withPicture) p.fps->painTexture = pain;
+    });
+    f.Frames(1);
+    f.fps->ApplyDamage(80, nullptr, false);  // a flash, and the overlay at 20 hit points
+    int copies = 0;
+    for (Image* image : f.world.FindComponents<Image>()) {
+      if (image->gameObject().name() != "PainImage" || !image->gameObject().activeSelf()) continue;
+      ++copies;
+      EXPECT_EQ(image->sprite, withPicture ? pain : Texture());
+    }
+    EXPECT_EQ(copies, 2) << "the flash and the overlay";
+  }
 }
 
 }  // namespace
