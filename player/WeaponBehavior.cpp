@@ -237,7 +237,8 @@ void WeaponBehavior::UpdateAmmoHud() {
     if (unarmed || IsMelee()) {
       text->Clear();
     } else {
-      text->Show(bulletsLeft, ammo, IsGun() ? doReload : text->showMags);
+      // A bow or a grenade counts only what is left: it has no magazine to show.
+      text->Show(bulletsLeft, ammo, doReload);
     }
   }
 }
@@ -366,6 +367,12 @@ void WeaponBehavior::UpdatePresentation() {
   const float dt = time().deltaTime;
   const Vec3 now = transform().localPosition();
   transform().SetLocalPosition(now + (restLocalPosition_ - now) * EaseFraction(dt, gunSmoothTime * 2));
+  // The view kick of the shots wears off, so held fire does not climb without end.
+  if (MouseLookComponent) {
+    const float keep = 1 - EaseFraction(dt, recoilRecoveryTime);
+    MouseLookComponent->recoilX *= keep;
+    MouseLookComponent->recoilY *= keep;
+  }
   if (muzzleShown_ && Now() - muzzleShownAt_ > muzzleFlashTime) {
     muzzleShown_ = false;
     if (muzzleFlash) muzzleFlash->SetActive(false);

@@ -180,6 +180,8 @@ class WeaponBehavior : public Component {
   bool useWeaponKick = true;
   /// View kick of one shot. [Units: degrees]
   float kickUp = 0.6f, kickSide = 0.25f;
+  /// Time for most of a view kick to wear off. [Units: scaled seconds]
+  float recoilRecoveryTime = 0.15f;
   /// The model whose Animation has "Fire", "Reload", "Ready", ...; the child "Model" when unset.
   GameObject* weaponMesh = nullptr;
 

@@ -145,6 +145,7 @@ void WeaponBehavior::Describe(ComponentType<WeaponBehavior>& type) {
       .Field("useWeaponKick", &WeaponBehavior::useWeaponKick)
       .Field("kickUp", &WeaponBehavior::kickUp)
       .Field("kickSide", &WeaponBehavior::kickSide)
+      .Field("recoilRecoveryTime", &WeaponBehavior::recoilRecoveryTime)
       .Field("weaponMesh", &WeaponBehavior::weaponMesh)
       .Field("muzzleFlash", &WeaponBehavior::muzzleFlash)
       .Field("muzzleFlashTime", &WeaponBehavior::muzzleFlashTime)

@@ -138,10 +138,10 @@ MODELS = {
 
 # Where each weapon sits in front of the eye, and where its muzzle is (model space).
 PLACES = {
-    "Empty Hands": (0.0, 0.0, 0.0), "Knife": (0.2, -0.2, 0.38), "Pistol": (0.17, -0.17, 0.36),
-    "Shotgun": (0.19, -0.2, 0.34), "MP5": (0.18, -0.19, 0.36), "AK47": (0.18, -0.2, 0.35),
-    "M4": (0.18, -0.2, 0.34), "Sniper": (0.18, -0.2, 0.33), "Bow": (0.12, -0.16, 0.45),
-    "Katana": (0.25, -0.22, 0.3), "Grenade": (0.17, -0.17, 0.35), "Shield": (-0.22, -0.2, 0.42),
+    "Empty Hands": (0.0, 0.0, 0.0), "Knife": (0.2, -0.22, 0.5), "Pistol": (0.15, -0.17, 0.52),
+    "Shotgun": (0.2, -0.23, 0.5), "MP5": (0.19, -0.21, 0.52), "AK47": (0.2, -0.22, 0.52),
+    "M4": (0.2, -0.22, 0.5), "Sniper": (0.2, -0.22, 0.48), "Bow": (0.14, -0.18, 0.6),
+    "Katana": (0.27, -0.24, 0.42), "Grenade": (0.17, -0.19, 0.48), "Shield": (-0.26, -0.22, 0.55),
 }
 MUZZLES = {"Pistol": 0.15, "Shotgun": 0.63, "MP5": 0.28, "AK47": 0.46, "M4": 0.5, "Sniper": 0.7}
 MUZZLE_HEIGHT = {"Pistol": 0.02, "Shotgun": 0.02}
@@ -296,6 +296,9 @@ def weapon_object(index, name, values):
     obj = {"name": name, "active": False, "position": list(PLACES[name]), "components": []}
     component = {"type": "WeaponBehavior"}
     component.update(values)
+    if "reloadTime" in values and values.get("bulletsToReload") == values.get("bulletsPerClip"):
+        # The magazine clip lasts 1.75 s; played faster or slower it ends with the reload.
+        component["reloadAnimSpeed"] = round(WEAPON_CLIPS["MagazineReload"]["length"] / values["reloadTime"], 3)
     children = []
     if not values.get("unarmed"):
         component["weaponMesh"] = f"PlayerWeaponRig/Pivot/{name}/Model"
