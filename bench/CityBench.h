@@ -2,16 +2,14 @@
 // City loaded headless with every backend a gameplay frame runs (input, Bullet physics,
 // navigation, animation, the null renderer's layout), and run past the level's fade-in
 // with the player on the ground; for the benchmarks of one gameplay frame.
-#include "engine/animation/AnimationClipData.h"
 #include "engine/animation/AnimationSystem.h"
-#include "engine/audio/AudioClipData.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/input/InputState.h"
 #include "engine/navigation/GameNavigation.h"
 #include "engine/physics/BulletPhysics.h"
-#include "engine/render/AssetData.h"
 #include "engine/render/Renderers.h"
 #include "platform/World.h"
+#include "support/ContentRoots.h"
 
 #include <cmath>
 #include <memory>
@@ -21,7 +19,7 @@ namespace hw {
 struct CityBench {
   static constexpr double kStep = 1.0 / 60.0;
 
-  ContentLibrary content{HELLWAVE_SOURCE_CONTENT};
+  ContentLibrary content{test::SourceContent()};
   InputState input;
   render::NullRenderer renderer;
   World world{World::Services{nullptr, &content, &input, {}}};
@@ -30,11 +28,8 @@ struct CityBench {
   std::unique_ptr<AnimationSystem> animation;
 
   CityBench() {
-    render::SetAssetRoot(HELLWAVE_SOURCE_CONTENT);
-    SetAudioContentDir(HELLWAVE_SOURCE_CONTENT);
-    SetClipContentDir(HELLWAVE_SOURCE_CONTENT);
     world.AddSystem(input);
-    physics = StartPhysics(world, HELLWAVE_SOURCE_CONTENT);
+    physics = StartPhysics(world);
     navigation = StartNavigation(world, content);
     animation = std::make_unique<AnimationSystem>(world);
     world.AddSystem(renderer);
