@@ -424,7 +424,7 @@ void WeaponBehavior::PlaySound(WeaponAudio source, const AssetRef& clip, float v
   AudioSource* s = Source(source);
   if (!s) return;
   if (pitch > 0) s->pitch = pitch;
-  s->PlayOneShot(AudioClip::Load(clip), volume);
+  s->PlayOneShot(AudioClip::Load(world().contentRoot(), clip), volume);
 }
 
 void WeaponBehavior::StopEffectsSound() {
@@ -444,7 +444,7 @@ void WeaponBehavior::PlayerAltAutoFireSources(double playTime) {
     return;
   }
   if (AudioSource* s = Source(which)) {
-    s->clip = AudioClip::Load(fireSnd);
+    s->clip = AudioClip::Load(world().contentRoot(), fireSnd);
     s->volume = fireVol;
     s->PlayScheduled(playTime);
   }
