@@ -482,6 +482,14 @@ class Physics {
                                      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const {
     return All({QueryShape::Kind::Ray, ray.origin, ray.origin, 0}, ray.direction, maxDistance, {layers, triggers});
   }
+  /// RaycastAll into `hits` (cleared first), reusing its room: a caller that casts every
+  /// tick keeps one list and allocates nothing once it is large enough. Returns the count.
+  size_t RaycastNonAlloc(const Ray& ray, std::vector<RaycastHit>& hits, float maxDistance = kInfinity,
+                         LayerMask layers = LayerMask::DefaultRaycastLayers(),
+                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const {
+    return AllInto({QueryShape::Kind::Ray, ray.origin, ray.origin, 0}, ray.direction, maxDistance, {layers, triggers},
+                   hits);
+  }
   /// The nearest hit between two points, or none when the line is clear.
   std::optional<RaycastHit> Linecast(Vec3 start, Vec3 end, LayerMask layers = LayerMask::DefaultRaycastLayers(),
                                      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const {
@@ -501,6 +509,14 @@ class Physics {
                                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const {
     if (!(radius >= 0)) return {};
     return All({QueryShape::Kind::Sphere, origin, origin, radius}, direction, maxDistance, {layers, triggers});
+  }
+  /// SphereCastAll into `hits` (cleared first), as RaycastNonAlloc.
+  size_t SphereCastNonAlloc(Vec3 origin, float radius, Vec3 direction, std::vector<RaycastHit>& hits,
+                            float maxDistance = kInfinity, LayerMask layers = LayerMask::DefaultRaycastLayers(),
+                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const {
+    hits.clear();
+    if (!(radius >= 0)) return 0;
+    return AllInto({QueryShape::Kind::Sphere, origin, origin, radius}, direction, maxDistance, {layers, triggers}, hits);
   }
   /// The nearest hit of a capsule swept along `direction`; `point1` and `point2` are the
   /// centres of its two end-caps.
@@ -562,19 +578,27 @@ class Physics {
   }
   std::vector<RaycastHit> All(const QueryShape& shape, Vec3 direction, float maxDistance, QueryFilter filter) const {
     std::vector<RaycastHit> hits;
-    const Vec3 unit = Ray::Normalised(direction);
-    if (unit == Vec3(0) || !(maxDistance >= 0)) return hits;
-    Cast(shape, unit, maxDistance, Resolve(filter), false, hits);
+    AllInto(shape, direction, maxDistance, filter, hits);
     return hits;
   }
+  size_t AllInto(const QueryShape& shape, Vec3 direction, float maxDistance, QueryFilter filter,
+                 std::vector<RaycastHit>& hits) const {
+    hits.clear();
+    const Vec3 unit = Ray::Normalised(direction);
+    if (unit == Vec3(0) || !(maxDistance >= 0)) return 0;
+    Cast(shape, unit, maxDistance, Resolve(filter), false, hits);
+    return hits.size();
+  }
   std::optional<RaycastHit> Nearest(const QueryShape& shape, Vec3 direction, float maxDistance, QueryFilter filter) const {
-    std::vector<RaycastHit> hits;
     const Vec3 unit = Ray::Normalised(direction);
     if (unit == Vec3(0) || !(maxDistance >= 0)) return std::nullopt;
-    Cast(shape, unit, maxDistance, Resolve(filter), true, hits);
-    if (hits.empty()) return std::nullopt;
-    return hits.front();
+    // One list kept for every nearest-hit query: a cast asks no other query meanwhile.
+    nearestHits_.clear();
+    Cast(shape, unit, maxDistance, Resolve(filter), true, nearestHits_);
+    if (nearestHits_.empty()) return std::nullopt;
+    return nearestHits_.front();
   }
+  mutable std::vector<RaycastHit> nearestHits_;
   void Overlap(const QueryShape& shape, const QueryFilter& filter, std::vector<Collider*>& out) const {
     OverlapShape(shape, Resolve(filter), out);
   }

@@ -21,6 +21,7 @@
 #include "platform/SceneLoader.h"
 #include "platform/Time.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -187,6 +188,9 @@ class World final : public SceneLoader {
 
   /// Counts for the debug overlay and tests.
   size_t objectCount() const;
+  /// Grows whenever an object is made, removed or re-parented or a component is added or
+  /// removed, so a cache of what lies where (a collider's body) knows when to look again.
+  uint64_t structureVersion() const;
   size_t runningSequenceCount() const;
 
   // ---- engine use (components, sequences) ----

@@ -78,12 +78,11 @@ void AI::CanSeeTarget() {
     return;
   }
   Physics& physics = PhysicsOf(world());
-  hits_.clear();
   if (TargetIsPlayer()) {
     const float radius = 0.35f * (agent ? agent->radius : 0.5f);
-    hits_ = physics.SphereCastAll(eye, radius, targetDirection, targetDistance, searchMask);
+    physics.SphereCastNonAlloc(eye, radius, targetDirection, hits_, targetDistance, searchMask);
   } else {
-    hits_ = physics.RaycastAll(Ray(eye, targetDirection), targetDistance, searchMask);
+    physics.RaycastNonAlloc(Ray(eye, targetDirection), hits_, targetDistance, searchMask);
   }
 
   const bool alerted = huntPlayer || timeout > now || attackedTime + kPursueSeconds > now || heardPlayer;

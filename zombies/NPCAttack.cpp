@@ -99,10 +99,9 @@ void NPCAttack::FireOneShot() {
   const float reach = glm::length(targetPos - rayOrigin);
   targetDir = Ray::Normalised(targetPos - rayOrigin);
 
-  const std::vector<RaycastHit> hits =
-      PhysicsOf(world()).RaycastAll(Ray(rayOrigin, targetDir), reach, AIComponent->searchMask);
+  PhysicsOf(world()).RaycastNonAlloc(Ray(rayOrigin, targetDir), hits_, reach, AIComponent->searchMask);
   const RaycastHit* struck = nullptr;
-  for (const RaycastHit& hit : hits) {
+  for (const RaycastHit& hit : hits_) {
     if (hit.collider && !AIComponent->IsOwnPart(hit.collider->gameObject())) {
       struck = &hit;
       break;
@@ -145,7 +144,9 @@ void NPCAttack::DamageStruck(GameObject& struck) {
       if (auto* part = struck.GetComponent<LocationDamage>()) part->ApplyDamage(damageAmt, Vec3(0), own, &gameObject(), false, false);
       break;
     case 0:
-      for (Breakable* breakable : struck.GetComponents<Breakable>()) breakable->ApplyDamage(damageAmt);
+      for (const auto& component : struck.components()) {
+        if (auto* breakable = dynamic_cast<Breakable*>(component.get())) breakable->ApplyDamage(damageAmt);
+      }
       break;
     default: break;
   }

@@ -102,15 +102,15 @@ void BulletPhysics::Unregister(const Rigidbody* body) {
 void BulletPhysics::Unregister(const CharacterJoint* joint) {
   const auto found = impl_->joints.find(joint);
   if (found == impl_->joints.end()) return;
-  impl_->RemoveJoint(*found->second);
+  impl_->Forget(*found->second);
   impl_->joints.erase(found);
 }
 
 size_t BulletPhysics::colliderCount() const { return impl_->colliders.size(); }
 size_t BulletPhysics::bodyCount() const { return impl_->bodies.size(); }
 size_t BulletPhysics::jointCount() const {
-  return static_cast<size_t>(std::count_if(impl_->joints.begin(), impl_->joints.end(),
-                                           [](const auto& j) { return j.second->constraint != nullptr; }));
+  return static_cast<size_t>(
+      std::count_if(impl_->jointList.begin(), impl_->jointList.end(), [](const auto* j) { return j->ready; }));
 }
 
 void BulletPhysics::Cast(const QueryShape& shape, Vec3 direction, float maxDistance, const QueryFilter& filter,

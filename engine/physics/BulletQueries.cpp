@@ -10,9 +10,12 @@ namespace {
 using Impl = BulletPhysics::Impl;
 using Hit = Impl::Hit;
 
+bool ByOrder(const ColliderEntry* a, const ColliderEntry* b) { return a->order < b->order; }
+
 struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
-  OverlapCallback(const Impl& impl, const btCollisionObject& probe, const QueryFilter& filter)
-      : impl_(impl), probe_(probe), filter_(filter) {}
+  OverlapCallback(const Impl& impl, const btCollisionObject& probe, const QueryFilter& filter,
+                  std::vector<ColliderEntry*>& found)
+      : found(found), impl_(impl), probe_(probe), filter_(filter) {}
   // Every object is a candidate; each collider is judged in addSingleResult.
   bool needsCollision(btBroadphaseProxy*) const override { return true; }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, int, int index0,
@@ -21,10 +24,10 @@ struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
     const bool firstIsProbe = wrap0->getCollisionObject() == &probe_;
     const ColliderEntry* hit = firstIsProbe ? ColliderAt(wrap1->getCollisionObject(), index1)
                                             : ColliderAt(wrap0->getCollisionObject(), index0);
-    if (impl_.Accept(hit, filter_)) found.insert(const_cast<ColliderEntry*>(hit));
+    if (impl_.Accept(hit, filter_)) found.push_back(const_cast<ColliderEntry*>(hit));
     return 0;
   }
-  std::set<ColliderEntry*> found;
+  std::vector<ColliderEntry*>& found;
 
  private:
   const Impl& impl_;
@@ -47,8 +50,8 @@ Vec3 WorldNormal(const btCollisionObject& object, const btVector3& normal, bool 
 struct RayCallback final : btCollisionWorld::RayResultCallback {
   // `nearest`: prune to the nearest hit beyond `skipFraction` (hits before it are the
   // ray's own start).
-  RayCallback(const Impl& impl, const QueryFilter& filter, bool nearest, float skipFraction)
-      : impl_(impl), filter_(filter), nearest_(nearest), skipFraction_(skipFraction) {}
+  RayCallback(const Impl& impl, const QueryFilter& filter, bool nearest, float skipFraction, std::vector<Hit>& hits)
+      : hits(hits), impl_(impl), filter_(filter), nearest_(nearest), skipFraction_(skipFraction) {}
   bool needsCollision(btBroadphaseProxy*) const override { return true; }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     ColliderEntry* entry = AcceptedCollider(impl_, filter_, r.m_collisionObject, r.m_localShapeInfo);
@@ -59,7 +62,7 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
     m_collisionObject = r.m_collisionObject;
     return m_closestHitFraction;
   }
-  std::vector<Hit> hits;
+  std::vector<Hit>& hits;
 
  private:
   const Impl& impl_;
@@ -69,8 +72,8 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
 };
 
 struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
-  SweepCallback(const Impl& impl, const QueryFilter& filter, bool nearest)
-      : impl_(impl), filter_(filter), nearest_(nearest) {}
+  SweepCallback(const Impl& impl, const QueryFilter& filter, bool nearest, std::vector<Hit>& hits)
+      : hits(hits), impl_(impl), filter_(filter), nearest_(nearest) {}
   bool needsCollision(btBroadphaseProxy*) const override { return true; }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
     ColliderEntry* entry = AcceptedCollider(impl_, filter_, r.m_hitCollisionObject, r.m_localShapeInfo);
@@ -80,7 +83,7 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
     if (nearest_) m_closestHitFraction = r.m_hitFraction;
     return m_closestHitFraction;
   }
-  std::vector<Hit> hits;
+  std::vector<Hit>& hits;
 
  private:
   const Impl& impl_;
@@ -97,50 +100,59 @@ bool BulletPhysics::Impl::Accept(const ColliderEntry* entry, const QueryFilter& 
   return filter.layers.Contains(entry->collider->gameObject().layer());
 }
 
-auto BulletPhysics::Impl::MakeProbe(const QueryShape& shape, float minimumRadius) -> Probe {
-  Probe probe;
+btConvexShape& BulletPhysics::Impl::MakeProbe(const QueryShape& shape, float minimumRadius, btTransform& pose) {
   const float radius = std::max(shape.radius, minimumRadius);
   const Vec3 segment = shape.point2 - shape.point1;
   const float length = shape.kind == QueryShape::Kind::Capsule ? glm::length(segment) : 0;
   if (length > 1e-6f) {
-    probe.shape = std::make_unique<btCapsuleShape>(radius, length);
-    probe.pose = MakeTransform((shape.point1 + shape.point2) * 0.5f, TurnUpTo(segment / length));
-  } else {
-    probe.shape = std::make_unique<btSphereShape>(radius);
-    probe.pose = MakeTransform(shape.point1, Quat(1, 0, 0, 0));
+    pose = MakeTransform((shape.point1 + shape.point2) * 0.5f, TurnUpTo(segment / length));
+    return probeCapsule.emplace(radius, length);
   }
-  return probe;
+  pose = MakeTransform(shape.point1, Quat(1, 0, 0, 0));
+  return probeSphere.emplace(radius);
 }
 
-std::set<ColliderEntry*> BulletPhysics::Impl::Overlapping(const QueryShape& shape, const QueryFilter& filter,
-                                                          float minimumRadius) {
-  Probe probe = MakeProbe(shape, minimumRadius);
+void BulletPhysics::Impl::Overlapping(const QueryShape& shape, const QueryFilter& filter, float minimumRadius,
+                                      std::vector<ColliderEntry*>& out) {
+  out.clear();
+  btTransform pose;
+  btConvexShape& probe = MakeProbe(shape, minimumRadius, pose);
   btCollisionObject object;
-  object.setCollisionShape(probe.shape.get());
-  object.setWorldTransform(probe.pose);
-  OverlapCallback callback(*this, object, filter);
+  object.setCollisionShape(&probe);
+  object.setWorldTransform(pose);
+  OverlapCallback callback(*this, object, filter, out);
   dynamics.contactTest(&object, callback);
-  return std::move(callback.found);
+  std::sort(out.begin(), out.end(), ByOrder);
+  out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 void BulletPhysics::Impl::SyncForQuery() {
   const std::pair<long, uint64_t> moment{world.time.frameCount, stepsTaken};
-  if (moment != syncedMoment) {
+  if (moment != syncedMoment || regroup) {
     Sync(false, 0);
     syncedMoment = moment;
     pending.clear();
     return;
   }
   if (pending.empty()) return;
-  std::vector<ColliderEntry*> changed(pending.begin(), pending.end());
+  std::sort(pending.begin(), pending.end(), ByOrder);
+  for (size_t i = 0; i < pending.size(); ++i) SyncCollider(*pending[i]);
   pending.clear();
-  std::sort(changed.begin(), changed.end(), [](auto* a, auto* b) { return a->order < b->order; });
-  for (ColliderEntry* entry : changed) SyncCollider(*entry);
-  for (auto& [rb, entry] : bodies) {
+  for (BodyEntry* entry : bodyList) {
     if (entry->dirty && BodyObject(*entry).activeInHierarchy()) {
       RebuildCompound(*entry);
-      SyncBodySettings(*entry);
+      if (entry->group) {
+        entry->group->dirty = true;
+        regroup = true;
+      } else {
+        SyncBodySettings(*entry);
+      }
     }
+  }
+  if (regroup) {
+    // A held ragdoll changed: the full walk settles it (and frees the retired shapes).
+    Sync(false, 0);
+    return;
   }
   retiredShapes.clear();
   retiredTriangles.clear();
@@ -151,39 +163,50 @@ void BulletPhysics::Impl::Cast(const QueryShape& shape, Vec3 direction, float ma
                                bool nearestOnly, std::vector<RaycastHit>& out) {
   SyncForQuery();
   const float length = std::min(maxDistance, kQueryReach);
-  std::set<ColliderEntry*> startInside;
-  std::vector<Hit> hits;
+  std::vector<ColliderEntry*>& startInside = scratch.startInside;
+  startInside.clear();
+  std::vector<Hit>& hits = scratch.hits;
+  hits.clear();
+  auto inside = [&](const ColliderEntry* entry) {
+    return std::binary_search(startInside.begin(), startInside.end(), entry, ByOrder);
+  };
   if (shape.kind == QueryShape::Kind::Ray) {
     // Bullet reports a ray that starts inside a convex shape at fraction 0 (or not at
     // all), and triangle meshes have no inside: dropping hits at the start suffices.
     const btVector3 from = ToBt(shape.point1), to = ToBt(shape.point1 + direction * length);
-    RayCallback callback(*this, filter, nearestOnly, length > 0 ? kPointProbe / length : 1);
+    std::vector<Hit>& raw = scratch.legHits;
+    raw.clear();
+    RayCallback callback(*this, filter, nearestOnly, length > 0 ? kPointProbe / length : 1, raw);
     dynamics.rayTest(from, to, callback);
-    for (Hit& h : callback.hits) {
+    for (Hit& h : raw) {
       if (h.fraction * length <= kPointProbe) {
-        startInside.insert(h.entry);
+        startInside.push_back(h.entry);
         continue;
       }
       h.point = shape.point1 + direction * (h.fraction * length);
       hits.push_back(h);
     }
+    std::sort(startInside.begin(), startInside.end(), ByOrder);
   } else {
-    startInside = Overlapping(shape, filter, 0);
+    Overlapping(shape, filter, 0, startInside);
     // Bullet tests every object whose box meets the whole sweep's box, so a long sweep
     // over a level is cut into growing legs; a nearest-hit sweep stops at the first
     // leg that hits something (every later hit lies beyond it).
-    Probe probe = MakeProbe(shape, 0);
+    btTransform pose;
+    btConvexShape& probe = MakeProbe(shape, 0, pose);
+    std::vector<Hit>& leg = scratch.legHits;
     float done = 0;
-    for (float leg = kFirstSweepLeg; done < length; leg *= 2) {
-      const float end = std::min(length, done + leg);
-      btTransform from = probe.pose, to = probe.pose;
-      from.setOrigin(probe.pose.getOrigin() + ToBt(direction * done));
-      to.setOrigin(probe.pose.getOrigin() + ToBt(direction * end));
-      SweepCallback callback(*this, filter, nearestOnly && startInside.empty());
-      dynamics.convexSweepTest(probe.shape.get(), from, to, callback, 0);
+    for (float step = kFirstSweepLeg; done < length; step *= 2) {
+      const float end = std::min(length, done + step);
+      btTransform from = pose, to = pose;
+      from.setOrigin(pose.getOrigin() + ToBt(direction * done));
+      to.setOrigin(pose.getOrigin() + ToBt(direction * end));
+      leg.clear();
+      SweepCallback callback(*this, filter, nearestOnly && startInside.empty(), leg);
+      dynamics.convexSweepTest(&probe, from, to, callback, 0);
       bool found = false;
-      for (Hit& h : callback.hits) {
-        if (startInside.count(h.entry)) continue;
+      for (Hit& h : leg) {
+        if (inside(h.entry)) continue;
         h.fraction = (done + h.fraction * (end - done)) / std::max(length, 1e-6f);
         hits.push_back(h);
         found = true;
@@ -193,19 +216,17 @@ void BulletPhysics::Impl::Cast(const QueryShape& shape, Vec3 direction, float ma
     }
   }
   // One hit per collider, its nearest; none for colliders the cast starts inside.
-  std::map<ColliderEntry*, Hit> nearest;
-  for (const Hit& h : hits) {
-    if (startInside.count(h.entry)) continue;
-    auto [it, added] = nearest.try_emplace(h.entry, h);
-    if (!added && h.fraction < it->second.fraction) it->second = h;
-  }
-  std::vector<Hit> sorted;
-  for (auto& [entry, h] : nearest) sorted.push_back(h);
-  std::sort(sorted.begin(), sorted.end(), [](const Hit& a, const Hit& b) {
+  std::erase_if(hits, [&](const Hit& h) { return inside(h.entry); });
+  std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+    return a.entry->order != b.entry->order ? a.entry->order < b.entry->order : a.fraction < b.fraction;
+  });
+  hits.erase(std::unique(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.entry == b.entry; }),
+             hits.end());
+  std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
     return a.fraction != b.fraction ? a.fraction < b.fraction : a.entry->order < b.entry->order;
   });
-  if (nearestOnly && sorted.size() > 1) sorted.resize(1);
-  for (const Hit& h : sorted) {
+  if (nearestOnly && hits.size() > 1) hits.resize(1);
+  for (const Hit& h : hits) {
     RaycastHit hit;
     hit.point = h.point;
     hit.normal = Ray::Normalised(h.normal);
@@ -220,9 +241,8 @@ void BulletPhysics::Impl::Cast(const QueryShape& shape, Vec3 direction, float ma
 
 void BulletPhysics::Impl::Overlap(const QueryShape& shape, const QueryFilter& filter, std::vector<Collider*>& out) {
   SyncForQuery();
-  std::vector<ColliderEntry*> found;
-  for (ColliderEntry* entry : Overlapping(shape, filter, 0)) found.push_back(entry);
-  std::sort(found.begin(), found.end(), [](auto* a, auto* b) { return a->order < b->order; });
+  std::vector<ColliderEntry*>& found = scratch.found;
+  Overlapping(shape, filter, 0, found);
   for (ColliderEntry* entry : found) out.push_back(entry->collider);
 }
 

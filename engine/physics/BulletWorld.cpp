@@ -8,24 +8,42 @@ using namespace bullet;
 
 namespace bullet {
 
-ShapeKey KeyOf(const Collider& collider) {
+ShapeKind ClassOf(const Collider& collider) {
+  if (dynamic_cast<const BoxCollider*>(&collider)) return ShapeKind::Box;
+  if (dynamic_cast<const SphereCollider*>(&collider)) return ShapeKind::Sphere;
+  if (dynamic_cast<const CapsuleCollider*>(&collider)) return ShapeKind::Capsule;
+  if (dynamic_cast<const MeshCollider*>(&collider)) return ShapeKind::Mesh;
+  return ShapeKind::None;
+}
+
+ShapeKey KeyOf(const Collider& collider, ShapeKind kind) {
   ShapeKey key;
-  if (const auto* box = dynamic_cast<const BoxCollider*>(&collider)) {
-    key.kind = ShapeKind::Box;
-    key.size = physics::BoxHalfExtents(*box);
-  } else if (const auto* sphere = dynamic_cast<const SphereCollider*>(&collider)) {
-    key.kind = ShapeKind::Sphere;
-    key.size = Vec3(physics::SphereRadius(*sphere));
-  } else if (const auto* capsule = dynamic_cast<const CapsuleCollider*>(&collider)) {
-    const physics::CapsuleSize size = physics::CapsuleSizeOf(*capsule);
-    key.kind = ShapeKind::Capsule;
-    key.size = Vec3(size.radius, size.halfSegment, 0);
-    key.axis = size.axis;
-  } else if (const auto* mesh = dynamic_cast<const MeshCollider*>(&collider)) {
-    if (mesh->mesh.triangleCount() > 0) {
-      key.kind = ShapeKind::Mesh;
-      key.size = collider.transform().lossyScale();
-      key.meshData = mesh->mesh.vertices().data();
+  switch (kind) {
+    case ShapeKind::None:
+      break;
+    case ShapeKind::Box:
+      key.kind = ShapeKind::Box;
+      key.size = physics::BoxHalfExtents(static_cast<const BoxCollider&>(collider));
+      break;
+    case ShapeKind::Sphere:
+      key.kind = ShapeKind::Sphere;
+      key.size = Vec3(physics::SphereRadius(static_cast<const SphereCollider&>(collider)));
+      break;
+    case ShapeKind::Capsule: {
+      const physics::CapsuleSize size = physics::CapsuleSizeOf(static_cast<const CapsuleCollider&>(collider));
+      key.kind = ShapeKind::Capsule;
+      key.size = Vec3(size.radius, size.halfSegment, 0);
+      key.axis = size.axis;
+      break;
+    }
+    case ShapeKind::Mesh: {
+      const auto& mesh = static_cast<const MeshCollider&>(collider).mesh;
+      if (mesh.triangleCount() > 0) {
+        key.kind = ShapeKind::Mesh;
+        key.size = collider.transform().lossyScale();
+        key.meshData = mesh.vertices().data();
+      }
+      break;
     }
   }
   // Non-finite sizes (bad content) build nothing rather than poison the broadphase.
@@ -65,6 +83,9 @@ BulletPhysics::Impl::~Impl() {
   for (auto& [collider, entry] : colliders) {
     if (entry->object && entry->object->getBroadphaseHandle()) dynamics.removeCollisionObject(entry->object.get());
   }
+  for (auto& group : groups) {
+    if (group->object.getBroadphaseHandle()) dynamics.removeCollisionObject(&group->object);
+  }
 }
 
 bool BulletPhysics::Impl::PairCollides(const btCollisionObject* a, const btCollisionObject* b) const {
@@ -74,17 +95,10 @@ bool BulletPhysics::Impl::PairCollides(const btCollisionObject* a, const btColli
   if ((oa->collider && oa->collider->role == Role::Trigger) || (ob->collider && ob->collider->role == Role::Trigger))
     return false;
   if (!matrix.Collides(LayerOfObject(a), LayerOfObject(b))) return false;
-  if (!ignored.empty()) {
-    std::vector<ColliderEntry*> ca, cb;
-    CollidersOf(a, ca);
-    CollidersOf(b, cb);
-    for (ColliderEntry* x : ca) {
-      for (ColliderEntry* y : cb) {
-        if (ignored.count(IgnoreKey(*x->collider, *y->collider))) return false;
-      }
-    }
-  }
-  return true;
+  if (ignored.empty()) return true;
+  return !AnyColliderOf(a, [&](const ColliderEntry* x) {
+    return AnyColliderOf(b, [&](const ColliderEntry* y) { return ignored.count(IgnoreKey(*x->collider, *y->collider)) != 0; });
+  });
 }
 
 void BulletPhysics::Impl::ResetPairs() {
@@ -103,8 +117,10 @@ ColliderEntry& BulletPhysics::Impl::Add(Collider& collider) {
     slot->collider = &collider;
     slot->order = nextOrder++;
     slot->owner.collider = slot.get();
+    slot->shapeClass = ClassOf(collider);
+    colliderList.push_back(slot.get());
   }
-  pending.insert(slot.get());
+  if (std::find(pending.begin(), pending.end(), slot.get()) == pending.end()) pending.push_back(slot.get());
   return *slot;
 }
 
@@ -120,6 +136,7 @@ BodyEntry& BulletPhysics::Impl::Add(Rigidbody& body) {
     slot->rigid = std::make_unique<btRigidBody>(info);
     slot->rigid->setUserPointer(&slot->owner);
     slot->rigid->setCollisionFlags(slot->rigid->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    bodyList.push_back(slot.get());
   }
   return *slot;
 }
@@ -139,6 +156,7 @@ void BulletPhysics::Impl::Detach(ColliderEntry& entry) {
   RemoveOwnObject(entry);
   if (entry.body) {
     entry.body->dirty = true;
+    if (entry.body->group) entry.body->group->dirty = true;
     for (ColliderEntry*& part : entry.body->parts) {
       if (part == &entry) part = nullptr;
     }
@@ -148,16 +166,14 @@ void BulletPhysics::Impl::Detach(ColliderEntry& entry) {
 }
 
 void BulletPhysics::Impl::Forget(ColliderEntry& entry) {
+  // A held ragdoll's compound must not point at a collider that is going.
+  if (entry.body && entry.body->group) Dissolve(*entry.body->group);
   Detach(entry);
   RetireShape(entry);
-  pending.erase(&entry);
-  for (auto& [collider, other] : colliders) {
-    auto& inside = other->inside;
-    inside.erase(std::remove(inside.begin(), inside.end(), &entry), inside.end());
-  }
-  for (auto it = touching.begin(); it != touching.end();) {
-    it = (it->first == &entry || it->second == &entry) ? touching.erase(it) : std::next(it);
-  }
+  std::erase(pending, &entry);
+  std::erase(colliderList, &entry);
+  for (ColliderEntry* other : colliderList) std::erase(other->inside, &entry);
+  std::erase_if(touching, [&](const auto& pair) { return pair.first == &entry || pair.second == &entry; });
   for (auto it = ignored.begin(); it != ignored.end();) {
     it = (it->first == entry.collider || it->second == entry.collider) ? ignored.erase(it) : std::next(it);
   }
@@ -169,31 +185,50 @@ void BulletPhysics::Impl::RemoveJoint(JointEntry& entry) {
 }
 
 void BulletPhysics::Impl::RemoveFromWorld(BodyEntry& entry) {
-  for (auto& [joint, j] : joints) {
+  if (entry.group) Dissolve(*entry.group);
+  if (!entry.inWorld) return;  // its constraints went when it left the world
+  for (JointEntry* j : jointList) {
     if (j->a == &entry || j->b == &entry) RemoveJoint(*j);
   }
-  if (entry.inWorld) dynamics.removeRigidBody(entry.rigid.get());
+  dynamics.removeRigidBody(entry.rigid.get());
   entry.inWorld = false;
 }
 
 void BulletPhysics::Impl::Forget(BodyEntry& entry) {
-  RemoveFromWorld(entry);
-  for (auto it = joints.begin(); it != joints.end();) {
-    if (it->second->a == &entry) {
-      it->second->joint->physicsWorld_ = nullptr;
-      it = joints.erase(it);
-      continue;
-    }
-    if (it->second->b == &entry) {
-      it->second->broken = true;
-      it->second->b = nullptr;
-      it->second->a = nullptr;
-    }
-    ++it;
+  if (entry.group) Dissolve(*entry.group);
+  for (JointEntry* j : jointList) {
+    if (j->a == &entry || j->b == &entry) RemoveJoint(*j);
   }
-  for (auto& [collider, c] : colliders) {
+  if (entry.inWorld) dynamics.removeRigidBody(entry.rigid.get());
+  entry.inWorld = false;
+  for (JointEntry* j : jointList) {
+    if (j->b == &entry) {
+      j->broken = true;
+      j->b = nullptr;
+      j->a = nullptr;
+    }
+  }
+  std::erase_if(jointList, [&](JointEntry* j) {
+    if (j->a != &entry) return false;
+    j->joint->physicsWorld_ = nullptr;
+    joints.erase(j->joint);
+    return true;
+  });
+  for (ColliderEntry* c : colliderList) {
     if (c->body == &entry) Detach(*c);
+    if (c->attachedEntry == &entry) {
+      c->attachedEntry = nullptr;
+      c->attachedAt = ~uint64_t{0};
+    }
   }
+  std::erase(bodyList, &entry);
+  regroup = true;
+}
+
+void BulletPhysics::Impl::Forget(JointEntry& entry) {
+  RemoveJoint(entry);
+  std::erase(jointList, &entry);
+  regroup = true;
 }
 
 void BulletPhysics::Impl::BuildShape(ColliderEntry& entry, const ShapeKey& key) {
@@ -272,12 +307,22 @@ void BulletPhysics::Impl::MakeOwnObject(ColliderEntry& entry, Role role) {
   }
 }
 
+Rigidbody* BulletPhysics::Impl::AttachedBody(ColliderEntry& entry) {
+  const uint64_t version = world.structureVersion();
+  if (entry.attachedAt != version) {
+    entry.attached = entry.collider->attachedRigidbody();
+    entry.attachedEntry = entry.attached ? &Add(*entry.attached) : nullptr;
+    entry.attachedAt = version;
+  }
+  return entry.attached;
+}
+
 void BulletPhysics::Impl::SyncCollider(ColliderEntry& entry) {
   Collider& collider = *entry.collider;
   const bool active = collider.isActiveAndEnabled();
-  Rigidbody* body = active ? collider.attachedRigidbody() : nullptr;
-  BodyEntry* bodyEntry = body ? &Add(*body) : nullptr;
-  const ShapeKey key = active ? KeyOf(collider) : ShapeKey{};
+  Rigidbody* body = active ? AttachedBody(entry) : nullptr;
+  BodyEntry* bodyEntry = body ? entry.attachedEntry : nullptr;
+  const ShapeKey key = active ? KeyOf(collider, entry.shapeClass) : ShapeKey{};
   const int layer = collider.gameObject().layer();
   if (layer != entry.layer) {
     entry.layer = layer;
@@ -313,6 +358,7 @@ void BulletPhysics::Impl::SyncCollider(ColliderEntry& entry) {
   if (role == Role::BodyPart) {
     entry.role = role;
     bodyEntry->dirty = true;
+    if (bodyEntry->group) bodyEntry->group->dirty = true;
     return;
   }
   MakeOwnObject(entry, role);
@@ -320,10 +366,9 @@ void BulletPhysics::Impl::SyncCollider(ColliderEntry& entry) {
 
 void BulletPhysics::Impl::RebuildCompound(BodyEntry& entry) {
   std::vector<ColliderEntry*> parts;
-  for (auto& [collider, c] : colliders) {
-    if (c->body == &entry && c->role == Role::BodyPart && c->shape) parts.push_back(c.get());
+  for (ColliderEntry* c : colliderList) {
+    if (c->body == &entry && c->role == Role::BodyPart && c->shape) parts.push_back(c);
   }
-  std::sort(parts.begin(), parts.end(), [](auto* a, auto* b) { return a->order < b->order; });
   const Transform& t = BodyObject(entry).transform;
   const Quat inverse = glm::inverse(t.rotation());
   Vec3 centre(0);
@@ -396,11 +441,6 @@ void BulletPhysics::Impl::SyncBodySettings(BodyEntry& entry) {
       entry.badMassReported = true;
     }
     mass = 1;
-  }
-  const int layer = BodyObject(entry).layer();
-  if (layer != entry.layer) {
-    entry.layer = layer;
-    filtersChanged = true;
   }
   btRigidBody& rigid = *entry.rigid;
   if (entry.inWorld && entry.builtKinematic == body.isKinematic && entry.builtMass == mass &&
@@ -528,37 +568,62 @@ void BulletPhysics::Impl::ApplyPushes(BodyEntry& entry, float dt) {
   ClampSpin(entry);
 }
 
-void BulletPhysics::Impl::SyncJoints() {
-  std::vector<JointEntry*> ordered;
-  for (auto& [joint, entry] : joints) ordered.push_back(entry.get());
-  std::sort(ordered.begin(), ordered.end(), [](auto* a, auto* b) { return a->order < b->order; });
-  for (JointEntry* entry : ordered) {
+void BulletPhysics::Impl::SyncJoints(bool forStep) {
+  for (JointEntry* entry : jointList) {
     CharacterJoint& j = *entry->joint;
+    // Until a constraint holds, the connected body named now is the one it joins.
+    if (!entry->constraint && !entry->broken && entry->a) {
+      Rigidbody* want = j.connectedBody;
+      if ((entry->b ? entry->b->body : nullptr) != want) {
+        entry->b = want ? &Add(*want) : nullptr;
+        entry->framesKnown = false;
+        regroup = true;
+        if (entry->b == entry->a) {
+          log::Error("{}: CharacterJoint is connected to its own body", BodyObject(*entry->a).Path());
+          entry->a = nullptr;
+        }
+      }
+    }
+    const bool enabled = j.isActiveAndEnabled();
+    if (enabled != entry->enabledBefore) {
+      entry->enabledBefore = enabled;
+      regroup = true;
+    }
     BodyEntry* a = entry->a;
     BodyEntry* b = entry->b;
-    const bool ready = !entry->broken && a && a->inWorld && (!b || b->inWorld) && j.isActiveAndEnabled();
-    if (!ready) {
+    entry->ready = !entry->broken && Held(a) && (!b || Held(b)) && enabled;
+    if (!entry->ready) {
       RemoveJoint(*entry);
+      entry->framesKnown = false;
       continue;
     }
-    if (entry->constraint) continue;
-    // Frames from the poses the bodies have now: that pose is the joint's rest pose.
-    const Transform& t = j.transform();
-    const Vec3 twist = Ray::Normalised(t.rotation() * j.axis);
-    Vec3 swing = t.rotation() * j.swingAxis;
-    swing = Ray::Normalised(swing - twist * glm::dot(swing, twist));
-    if (twist == Vec3(0) || swing == Vec3(0)) {
-      log::Error("{}: CharacterJoint axis and swing axis must be two different directions", t.gameObject().Path());
-      entry->a = nullptr;
+    if (!entry->framesKnown) {
+      // Frames from the poses the bodies have now: that pose is the joint's rest pose.
+      const Transform& t = j.transform();
+      const Vec3 twist = Ray::Normalised(t.rotation() * j.axis);
+      Vec3 swing = t.rotation() * j.swingAxis;
+      swing = Ray::Normalised(swing - twist * glm::dot(swing, twist));
+      if (twist == Vec3(0) || swing == Vec3(0)) {
+        log::Error("{}: CharacterJoint axis and swing axis must be two different directions", t.gameObject().Path());
+        entry->a = nullptr;
+        entry->ready = false;
+        continue;
+      }
+      const Vec3 third = glm::cross(twist, swing);
+      const btMatrix3x3 basis(twist.x, swing.x, third.x, twist.y, swing.y, third.y, twist.z, swing.z, third.z);
+      const btTransform pivot(basis, ToBt(t.TransformPoint(j.anchor)));
+      entry->frameInA = BodyFrame(*a).inverse() * pivot;
+      entry->frameInB = b ? BodyFrame(*b).inverse() * pivot : pivot;
+      entry->framesKnown = true;
+    }
+    if (!a->inWorld || (b && !b->inWorld)) {
+      RemoveJoint(*entry);  // held whole with its ragdoll
       continue;
     }
-    const Vec3 third = glm::cross(twist, swing);
-    const btMatrix3x3 basis(twist.x, swing.x, third.x, twist.y, swing.y, third.y, twist.z, swing.z, third.z);
-    const btTransform pivot(basis, ToBt(t.TransformPoint(j.anchor)));
+    if (entry->constraint || !forStep) continue;
     btRigidBody& other = b ? *b->rigid : btTypedConstraint::getFixedBody();
-    const btTransform otherFrame = b ? b->rigid->getWorldTransform().inverse() * pivot : pivot;
-    entry->constraint = std::make_unique<btGeneric6DofSpring2Constraint>(
-        *a->rigid, other, a->rigid->getWorldTransform().inverse() * pivot, otherFrame, RO_XYZ);
+    entry->constraint =
+        std::make_unique<btGeneric6DofSpring2Constraint>(*a->rigid, other, entry->frameInA, entry->frameInB, RO_XYZ);
     auto radians = [](float degrees) { return glm::radians(std::clamp(degrees, -180.f, 180.f)); };
     const float low = radians(std::min(j.lowTwistLimit, j.highTwistLimit));
     const float high = radians(std::max(j.lowTwistLimit, j.highTwistLimit));
@@ -574,17 +639,26 @@ void BulletPhysics::Impl::SyncJoints() {
 }
 
 void BulletPhysics::Impl::FindJoints(BodyEntry& entry) {
-  for (CharacterJoint* joint : BodyObject(entry).GetComponents<CharacterJoint>()) {
+  for (const auto& component : BodyObject(entry).components()) {
+    auto* joint = dynamic_cast<CharacterJoint*>(component.get());
+    if (!joint) continue;
     auto& slot = joints[joint];
     if (!slot) {
       slot = std::make_unique<JointEntry>();
       slot->joint = joint;
       slot->order = nextOrder++;
       joint->physicsWorld_ = &world;
+      jointList.push_back(slot.get());
+      regroup = true;
     }
     if (slot->constraint || slot->broken) continue;
+    BodyEntry* b = joint->connectedBody ? &Add(*joint->connectedBody) : nullptr;
+    if (slot->a != &entry || slot->b != b) {
+      slot->framesKnown = false;
+      regroup = true;
+    }
     slot->a = &entry;
-    slot->b = joint->connectedBody ? &Add(*joint->connectedBody) : nullptr;
+    slot->b = b;
     if (slot->b == &entry) {
       log::Error("{}: CharacterJoint is connected to its own body", BodyObject(entry).Path());
       slot->a = nullptr;
@@ -592,48 +666,245 @@ void BulletPhysics::Impl::FindJoints(BodyEntry& entry) {
   }
 }
 
-void BulletPhysics::Impl::Sync(bool forStep, float dt) {
-  std::vector<ColliderEntry*> ordered;
-  ordered.reserve(colliders.size());
-  for (auto& [collider, entry] : colliders) ordered.push_back(entry.get());
-  std::sort(ordered.begin(), ordered.end(), [](auto* a, auto* b) { return a->order < b->order; });
-  for (ColliderEntry* entry : ordered) SyncCollider(*entry);
+// ---- held ragdolls ----------------------------------------------------------------------------
 
-  // In the order bodies became known, so a run repeats exactly.
-  std::vector<BodyEntry*> orderedBodies;
-  orderedBodies.reserve(bodies.size());
-  for (auto& [rb, entry] : bodies) orderedBodies.push_back(entry.get());
-  std::sort(orderedBodies.begin(), orderedBodies.end(), [](auto* a, auto* b) { return a->order < b->order; });
-  for (BodyEntry* entry : orderedBodies) {
-    BodyEntry& body = *entry;
-    if (!BodyObject(body).activeInHierarchy()) {
+namespace {
+BodyEntry* Root(BodyEntry* body) {
+  while (body->unionParent != body) {
+    body->unionParent = body->unionParent->unionParent;  // halving keeps the paths short
+    body = body->unionParent;
+  }
+  return body;
+}
+
+bool IsUnder(const GameObject& object, const GameObject* ancestor) {
+  for (const GameObject* o = &object; o; o = o->parent()) {
+    if (o == ancestor) return true;
+  }
+  return false;
+}
+
+// The nearest object that is or holds every body's object; null when they share none.
+GameObject* CommonAncestor(const std::vector<BodyEntry*>& members) {
+  GameObject* common = &BodyObject(*members.front());
+  for (const BodyEntry* m : members) {
+    while (common && !IsUnder(BodyObject(*m), common)) common = common->parent();
+  }
+  return common;
+}
+}  // namespace
+
+void BulletPhysics::Impl::Regroup() {
+  if (!regroup) return;
+  regroup = false;
+  for (BodyEntry* body : bodyList) body->unionParent = body;
+  for (JointEntry* j : jointList) {
+    if (j->broken || !j->a || !j->b || !j->joint->isActiveAndEnabled()) continue;
+    BodyEntry* ra = Root(j->a);
+    BodyEntry* rb = Root(j->b);
+    if (ra == rb) continue;
+    // The earlier body stays the root, so the sets come out the same every run.
+    if (rb->order < ra->order) std::swap(ra, rb);
+    rb->unionParent = ra;
+  }
+  auto& sets = scratch.members;
+  sets.assign(bodyList.begin(), bodyList.end());
+  for (BodyEntry* body : sets) Root(body);
+  std::stable_sort(sets.begin(), sets.end(),
+                   [](const BodyEntry* x, const BodyEntry* y) { return x->unionParent->order < y->unionParent->order; });
+  std::vector<BodyEntry*> members;
+  for (size_t begin = 0; begin < sets.size();) {
+    size_t end = begin + 1;
+    while (end < sets.size() && sets[end]->unionParent == sets[begin]->unionParent) ++end;
+    members.assign(sets.begin() + static_cast<long>(begin), sets.begin() + static_cast<long>(end));
+    begin = end;
+    bool holdable = members.size() >= 2;
+    for (const BodyEntry* m : members) holdable = holdable && m->holdable && m->layer == members.front()->layer;
+    GroupEntry* had = members.front()->group;
+    bool same = holdable && had && had->members.size() == members.size();
+    for (const BodyEntry* m : members) same = same && m->group == had;
+    if (same) {
+      GameObject* frame = CommonAncestor(members);
+      if (frame != had->frameObject) {
+        had->frameObject = frame;
+        had->dirty = true;
+      }
+      continue;
+    }
+    for (BodyEntry* m : members) {
+      if (m->group) Dissolve(*m->group);
+    }
+    if (holdable) MakeGroup(members);
+  }
+  // Dissolving above asked for another round; the sets are settled now.
+  regroup = false;
+}
+
+void BulletPhysics::Impl::MakeGroup(std::vector<BodyEntry*>& members) {
+  auto group = std::make_unique<GroupEntry>();
+  GroupEntry& g = *group;
+  g.order = nextOrder++;
+  g.owner.group = &g;
+  g.members = members;
+  g.layer = members.front()->layer;
+  g.frameObject = CommonAncestor(members);
+  g.object.setUserPointer(&g.owner);
+  for (BodyEntry* m : members) {
+    RemoveFromWorld(*m);
+    m->group = &g;
+  }
+  groups.push_back(std::move(group));
+}
+
+void BulletPhysics::Impl::Dissolve(GroupEntry& group) {
+  for (BodyEntry* m : group.members) m->group = nullptr;
+  if (group.object.getBroadphaseHandle()) dynamics.removeCollisionObject(&group.object);
+  std::erase_if(groups, [&](const std::unique_ptr<GroupEntry>& g) { return g.get() == &group; });
+  regroup = true;
+}
+
+btTransform BulletPhysics::Impl::PoseInGroup(const GroupEntry& group, const ColliderEntry& part,
+                                             const btTransform& frameInverse) {
+  const Collider& collider = *part.collider;
+  const Transform& t = collider.transform();
+  if (group.frameObject && collider.gameObject().parent() == group.frameObject) {
+    // A bone right under the character's root: its local pose is its pose in the frame,
+    // as Transform composes it (the parent's scale moves the child, its rotation turns it).
+    const Vec3 parentScale = group.frameObject->transform.lossyScale();
+    const Quat rotation = t.localRotation();
+    const Vec3 position = parentScale * t.localPosition() + rotation * (collider.center * (parentScale * t.localScale()));
+    return MakeTransform(position, rotation);
+  }
+  const physics::ShapePose pose = physics::PoseOf(collider);
+  return frameInverse * MakeTransform(pose.position, pose.rotation);
+}
+
+void BulletPhysics::Impl::RebuildGroup(GroupEntry& g) {
+  g.dirty = false;
+  if (g.object.getBroadphaseHandle()) dynamics.removeCollisionObject(&g.object);
+  g.parts.clear();
+  for (BodyEntry* m : g.members) {
+    for (ColliderEntry* part : m->parts) {
+      if (part && part->role == Role::BodyPart && part->shape) g.parts.push_back(part);
+    }
+  }
+  g.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(g.parts.size()));
+  const btTransform frame = GroupFrame(g);
+  const btTransform frameInverse = frame.inverse();
+  for (ColliderEntry* part : g.parts) g.compound->addChildShape(PoseInGroup(g, *part, frameInverse), part->shape.get());
+  if (g.parts.empty()) return;
+  g.object.setCollisionShape(g.compound.get());
+  g.object.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+  g.object.setActivationState(DISABLE_DEACTIVATION);
+  g.object.setWorldTransform(frame);
+  g.object.setInterpolationWorldTransform(frame);
+  // Met by dynamic bodies only: kinematic bodies never meet scenery or each other, and
+  // casts and overlap tests find it whatever its group.
+  dynamics.addCollisionObject(&g.object, btBroadphaseProxy::KinematicFilter, btBroadphaseProxy::DefaultFilter);
+}
+
+void BulletPhysics::Impl::PlaceGroup(GroupEntry& g) {
+  if (g.parts.empty() || !g.object.getBroadphaseHandle()) return;
+  const btTransform frame = GroupFrame(g);
+  const btTransform frameInverse = frame.inverse();
+  bool moved = false;
+  for (size_t i = 0; i < g.parts.size(); ++i) {
+    const btTransform local = PoseInGroup(g, *g.parts[i], frameInverse);
+    if (!SamePose(local, g.compound->getChildTransform(static_cast<int>(i)))) {
+      g.compound->updateChildTransform(static_cast<int>(i), local, false);
+      moved = true;
+    }
+  }
+  if (moved) g.compound->recalculateLocalAabb();
+  if (!moved && SamePose(frame, g.object.getWorldTransform())) return;
+  g.object.setWorldTransform(frame);
+  g.object.setInterpolationWorldTransform(frame);
+  dynamics.updateSingleAabb(&g.object);
+}
+
+void BulletPhysics::Impl::Sync(bool forStep, float dt) {
+  const uint64_t version = world.structureVersion();
+  const bool treeChanged = version != structureSeen;
+  if (treeChanged) {
+    structureSeen = version;
+    regroup = true;
+  }
+  for (size_t i = 0; i < colliderList.size(); ++i) SyncCollider(*colliderList[i]);
+
+  // Bodies in the order they became known, so a run repeats exactly.
+  for (size_t i = 0; i < bodyList.size(); ++i) {
+    BodyEntry& body = *bodyList[i];
+    GameObject& object = BodyObject(body);
+    if (treeChanged || !body.jointsFound) {
+      body.depth = Depth(object);
+      FindJoints(body);
+      body.jointsFound = true;
+    }
+    const bool active = object.activeInHierarchy();
+    const bool holdable = active && body.body->isKinematic;
+    if (holdable != body.holdable) {
+      body.holdable = holdable;
+      regroup = true;
+    }
+    if (object.layer() != body.layer) {
+      body.layer = object.layer();
+      filtersChanged = true;
+      regroup = true;
+    }
+    if (!active) {
       RemoveFromWorld(body);
       continue;
     }
-    if (body.dirty) RebuildCompound(body);
+    if (body.dirty) {
+      RebuildCompound(body);
+      if (body.group) body.group->dirty = true;
+    }
+  }
+  Regroup();
+  for (size_t i = 0; i < bodyList.size(); ++i) {
+    BodyEntry& body = *bodyList[i];
+    if (!BodyObject(body).activeInHierarchy()) continue;
+    if (body.group) {
+      if (forStep) {
+        // Held bones are kinematic: pushes do nothing to them.
+        body.body->queued_.clear();
+        body.body->velocitySet_ = body.body->angularVelocitySet_ = false;
+      }
+      continue;
+    }
     SyncBodySettings(body);
     PlaceParts(body);
     PlaceBody(body, forStep);
-    if (forStep) {
-      body.depth = Depth(BodyObject(body));
-      FindJoints(body);
-      ApplyPushes(body, dt);
-    }
+    if (forStep) ApplyPushes(body, dt);
+  }
+  for (auto& group : groups) {
+    if (group->dirty) RebuildGroup(*group);
+    PlaceGroup(*group);
   }
   retiredShapes.clear();
   retiredTriangles.clear();
-  if (forStep) SyncJoints();
+  if (forStep) SyncJoints(true);
   if (filtersChanged) ResetPairs();
 }
 
 void BulletPhysics::Impl::WriteBack() {
-  std::vector<BodyEntry*> moved;
-  for (auto& [rb, entry] : bodies) {
-    if (entry->inWorld) moved.push_back(entry.get());
+  std::vector<BodyEntry*>& moved = scratch.moved;
+  moved.clear();
+  for (BodyEntry* entry : bodyList) {
+    if (entry->inWorld) {
+      moved.push_back(entry);
+    } else if (entry->group && (entry->body->movePosition_ || entry->body->moveRotation_)) {
+      // A held bone moved by MovePosition goes there as a kinematic body would.
+      Rigidbody& body = *entry->body;
+      Transform& t = BodyObject(*entry).transform;
+      if (body.movePosition_) t.SetPosition(*body.movePosition_);
+      if (body.moveRotation_) t.SetRotation(*body.moveRotation_);
+      body.movePosition_.reset();
+      body.moveRotation_.reset();
+    }
   }
   // Parents first, so a child body's world pose is set against its parent's new one.
-  std::sort(moved.begin(), moved.end(),
-            [](auto* a, auto* b) { return a->depth != b->depth ? a->depth < b->depth : a->order < b->order; });
+  std::stable_sort(moved.begin(), moved.end(), [](auto* a, auto* b) { return a->depth < b->depth; });
   for (BodyEntry* entry : moved) {
     Rigidbody& body = *entry->body;
     btRigidBody& rigid = *entry->rigid;
@@ -660,11 +931,13 @@ void BulletPhysics::Impl::WriteBack() {
 
 void BulletPhysics::Impl::Step(float dt) {
   Sync(true, dt);
-  for (auto& [rb, entry] : bodies) entry->velocityBeforeStep = entry->rigid->getLinearVelocity();
+  for (BodyEntry* entry : bodyList) {
+    if (entry->inWorld) entry->velocityBeforeStep = entry->rigid->getLinearVelocity();
+  }
   if (dt > 0) dynamics.stepSimulation(dt, 0, dt);
   WriteBack();
   // Triggers and scenery under moved bodies follow before overlaps are judged.
-  for (auto& [collider, entry] : colliders) {
+  for (ColliderEntry* entry : colliderList) {
     if (entry->object) PlaceOwnObject(*entry);
   }
   ++stepsTaken;
@@ -676,7 +949,7 @@ void BulletPhysics::Impl::Step(float dt) {
 
 void BulletPhysics::Impl::DrawColliders() {
   std::vector<Vec3> lines;
-  for (auto& [collider, entry] : colliders) {
+  for (ColliderEntry* entry : colliderList) {
     if (entry->role == Role::None) continue;
     Color color{0.5f, 0.8f, 0.5f, 1};  // scenery
     if (entry->role == Role::Trigger)

@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 namespace hw {
 namespace bullet {
@@ -61,16 +63,21 @@ struct ShapeKey {
   bool operator==(const ShapeKey&) const = default;
 };
 
-ShapeKey KeyOf(const Collider& collider);
+// The kind of shape a collider's class makes (fixed for a collider: looked up once).
+ShapeKind ClassOf(const Collider& collider);
+// What the collider's shape is built from now; `kind` is ClassOf(collider).
+ShapeKey KeyOf(const Collider& collider, ShapeKind kind);
 
 struct ColliderEntry;
 struct BodyEntry;
+struct GroupEntry;
 
-// What a Bullet object's user pointer leads to: a collider of its own, or a body whose
-// compound children are colliders.
+// What a Bullet object's user pointer leads to: a collider of its own, a body whose
+// compound children are colliders, or a held ragdoll whose children are its bodies'.
 struct Owner {
   ColliderEntry* collider = nullptr;
   BodyEntry* body = nullptr;
+  GroupEntry* group = nullptr;
 };
 
 enum class Role {
@@ -87,6 +94,11 @@ struct ColliderEntry {
   Owner owner;
   Role role = Role::None;
   BodyEntry* body = nullptr;  // the body it belongs to (BodyPart, BodyMesh, Trigger on a body)
+  ShapeKind shapeClass = ShapeKind::None;
+  // attachedRigidbody (and its entry) as of the world's structure version `attachedAt`.
+  Rigidbody* attached = nullptr;
+  BodyEntry* attachedEntry = nullptr;
+  uint64_t attachedAt = ~uint64_t{0};
   ShapeKey key;
   std::unique_ptr<btTriangleMesh> triangles;
   std::unique_ptr<btCollisionShape> shape;
@@ -121,6 +133,34 @@ struct BodyEntry {
   int depth = 0;
   // Velocity going into the last step: how fast a contact of that step was met.
   btVector3 velocityBeforeStep{0, 0, 0};
+  // The held ragdoll it is part of (then it has no Bullet body of its own in the world).
+  GroupEntry* group = nullptr;
+  // Kinematic, enabled and active at the last sync: what decides whether it may be held.
+  bool holdable = false;
+  // Its joints were looked for since it became known (and since the tree last changed).
+  bool jointsFound = false;
+  // Union-find link while ragdolls are regrouped.
+  BodyEntry* unionParent = nullptr;
+};
+
+// A held ragdoll: bodies joined by CharacterJoints that are all kinematic (animated).
+// While held they are one Bullet object, a compound of every part's shape placed in the
+// frame of the bodies' nearest common ancestor object: one broadphase entry and one
+// transform to follow per character instead of one per bone. It collides with dynamic
+// bodies only (kinematic bodies never meet scenery or each other), and queries see each
+// part as its own collider with its own body. When any of its bodies stops being
+// kinematic (the character goes limp), is disabled, or its joints change, the group
+// goes and its bodies get their own Bullet bodies and joints again.
+struct GroupEntry {
+  uint64_t order = 0;
+  Owner owner;
+  std::vector<BodyEntry*> members;    // by order
+  std::vector<ColliderEntry*> parts;  // compound children, by child index
+  GameObject* frameObject = nullptr;  // null: the world's frame
+  int layer = 0;
+  std::unique_ptr<btCompoundShape> compound;
+  btCollisionObject object;
+  bool dirty = true;  // the parts changed: the compound is built again
 };
 
 struct JointEntry {
@@ -131,6 +171,15 @@ struct JointEntry {
   // The connected body is gone: the joint holds nothing from then on (its field may
   // still name the body, so it is never read again).
   bool broken = false;
+  // Both bodies are there and it is enabled: it holds (as a constraint, or by its
+  // ragdoll being held whole).
+  bool ready = false;
+  bool enabledBefore = false;
+  // Its frames in each body's Bullet frame, from the poses when it first became ready:
+  // that pose is its rest pose, whenever the constraint is made.
+  bool framesKnown = false;
+  btTransform frameInA;
+  btTransform frameInB;
   std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
 };
 
@@ -141,6 +190,11 @@ inline ColliderEntry* ColliderAt(const btCollisionObject* object, int childIndex
   const Owner* owner = object ? OwnerOf(object) : nullptr;
   if (!owner) return nullptr;
   if (owner->collider) return owner->collider;
+  if (owner->group) {
+    const auto& parts = owner->group->parts;
+    if (childIndex >= 0 && childIndex < static_cast<int>(parts.size())) return parts[static_cast<size_t>(childIndex)];
+    return parts.size() == 1 ? parts.front() : nullptr;
+  }
   if (!owner->body) return nullptr;
   const auto& parts = owner->body->parts;
   // A body of one collider may use its shape directly: no child index then.
@@ -162,6 +216,7 @@ int Depth(const GameObject& object);
 struct BulletPhysics::Impl {
   using ColliderEntry = bullet::ColliderEntry;
   using BodyEntry = bullet::BodyEntry;
+  using GroupEntry = bullet::GroupEntry;
   using JointEntry = bullet::JointEntry;
   using Owner = bullet::Owner;
   using Role = bullet::Role;
@@ -205,15 +260,75 @@ struct BulletPhysics::Impl {
   std::unordered_map<const Collider*, std::unique_ptr<ColliderEntry>> colliders;
   std::unordered_map<const Rigidbody*, std::unique_ptr<BodyEntry>> bodies;
   std::unordered_map<const CharacterJoint*, std::unique_ptr<JointEntry>> joints;
+  // The same entries in the order they became known (the order of every walk, so a run
+  // repeats exactly), kept rather than sorted at each walk.
+  std::vector<ColliderEntry*> colliderList;
+  std::vector<BodyEntry*> bodyList;
+  std::vector<JointEntry*> jointList;
+  std::vector<std::unique_ptr<GroupEntry>> groups;  // by order
+  // A body's holdable state, a joint or the tree changed: ragdolls are grouped again.
+  bool regroup = true;
+  // The world's structure version the colliders' bodies and the bodies' joints were
+  // looked up at.
+  uint64_t structureSeen = ~uint64_t{0};
   // Shapes that a compound may still point at until its next rebuild.
   std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
   std::vector<std::unique_ptr<btTriangleMesh>> retiredTriangles;
   // Colliders registered since the last sync, built before the next query.
-  std::set<ColliderEntry*> pending;
+  std::vector<ColliderEntry*> pending;
   uint64_t stepsTaken = 0;
   std::pair<long, uint64_t> syncedMoment{-1, 0};
-  // Pairs of solid colliders touching after the last step (lower order first).
-  std::set<std::pair<ColliderEntry*, ColliderEntry*>> touching;
+  // Pairs of solid colliders touching after the last step (lower order first), sorted.
+  std::vector<std::pair<ColliderEntry*, ColliderEntry*>> touching;
+
+  // Working lists reused by every step and query, so the steady state allocates nothing.
+  struct Scratch {
+    std::vector<BodyEntry*> moved;
+    std::vector<ColliderEntry*> triggers;
+    std::vector<ColliderEntry*> found;
+    std::vector<ColliderEntry*> overlapping;
+    std::vector<ColliderEntry*> startInside;
+    struct TriggerEvent {
+      enum Kind { Exit, Enter, Stay } kind;
+      ColliderEntry* trigger;
+      ColliderEntry* other;
+    };
+    std::vector<TriggerEvent> events;
+    struct Touch {
+      ColliderEntry* a;
+      ColliderEntry* b;
+      Collision forA;
+      Collision forB;
+    };
+    struct ContactRecord {
+      ColliderEntry* a;
+      ColliderEntry* b;
+      Vec3 pointA;
+      Vec3 pointB;
+      Vec3 normalOnA;  // from b toward a
+      float distance;
+      float impulse;
+    };
+    std::vector<ContactRecord> records;
+    // Touches of this step, each keeping its contact lists' room for the next.
+    std::vector<Touch> touches;
+    std::vector<std::pair<ColliderEntry*, ColliderEntry*>> pairs;
+    std::vector<size_t> entered;
+    struct Hit {
+      ColliderEntry* entry;
+      float fraction;
+      Vec3 point;
+      Vec3 normal;
+    };
+    std::vector<Hit> hits;
+    std::vector<Hit> legHits;
+    std::vector<Component*> components;
+    std::vector<BodyEntry*> members;
+  };
+  Scratch scratch;
+  // The query shapes, made in place for each cast.
+  std::optional<btSphereShape> probeSphere;
+  std::optional<btCapsuleShape> probeCapsule;
 
   static std::pair<const Collider*, const Collider*> IgnoreKey(const Collider& a, const Collider& b) {
     return std::minmax<const Collider*>(&a, &b);
@@ -221,20 +336,25 @@ struct BulletPhysics::Impl {
 
   // ---- filtering ----
 
-  // The colliders a Bullet object stands for.
-  static void CollidersOf(const btCollisionObject* object, std::vector<ColliderEntry*>& out) {
+  // Calls `fn` with each collider a Bullet object stands for; stops when it returns true.
+  template <class F>
+  static bool AnyColliderOf(const btCollisionObject* object, F&& fn) {
     const Owner* owner = bullet::OwnerOf(object);
-    if (!owner) return;
-    if (owner->collider) out.push_back(owner->collider);
-    if (owner->body) {
-      for (ColliderEntry* part : owner->body->parts) {
-        if (part) out.push_back(part);
+    if (!owner) return false;
+    if (owner->collider && fn(owner->collider)) return true;
+    const std::vector<ColliderEntry*>* parts =
+        owner->group ? &owner->group->parts : owner->body ? &owner->body->parts : nullptr;
+    if (parts) {
+      for (ColliderEntry* part : *parts) {
+        if (part && fn(part)) return true;
       }
     }
+    return false;
   }
 
   static int LayerOfObject(const btCollisionObject* object) {
     const Owner* owner = bullet::OwnerOf(object);
+    if (owner->group) return owner->group->layer;
     if (owner->body) return owner->body->layer;
     return owner->collider->layer;
   }
@@ -265,6 +385,8 @@ struct BulletPhysics::Impl {
 
   void Forget(BodyEntry& entry);
 
+  void Forget(JointEntry& entry);
+
   // ---- building shapes and bodies ----
 
   void BuildShape(ColliderEntry& entry, const ShapeKey& key);
@@ -280,6 +402,9 @@ struct BulletPhysics::Impl {
   void PlaceOwnObject(ColliderEntry& entry);
 
   void MakeOwnObject(ColliderEntry& entry, Role role);
+
+  // The collider's body, looked up again only when the object tree has changed.
+  Rigidbody* AttachedBody(ColliderEntry& entry);
 
   // Decides what a collider is now and rebuilds what changed. Cheap when nothing did.
   void SyncCollider(ColliderEntry& entry);
@@ -314,9 +439,31 @@ struct BulletPhysics::Impl {
     if (length > limit && length > 0) entry.rigid->setAngularVelocity(spin * (limit / length));
   }
 
-  void SyncJoints();
+  // Whether the body takes part: in the world on its own or held in a ragdoll.
+  static bool Held(const BodyEntry* entry) { return entry && (entry->inWorld || entry->group); }
+
+  // Each joint's state; constraints for the joints whose bodies are both in the world.
+  void SyncJoints(bool forStep);
 
   void FindJoints(BodyEntry& entry);
+
+  // ---- held ragdolls ----
+
+  // Finds the ragdolls whose bodies are all kinematic and makes each one object.
+  void Regroup();
+  void MakeGroup(std::vector<BodyEntry*>& members);
+  // Ends a held ragdoll: its bodies get their own Bullet bodies at the next sync.
+  void Dissolve(GroupEntry& group);
+  void RebuildGroup(GroupEntry& group);
+  // Puts the group's object and children where the parts' objects are now.
+  void PlaceGroup(GroupEntry& group);
+  // A part's shape pose in the group's frame.
+  static btTransform PoseInGroup(const GroupEntry& group, const ColliderEntry& part, const btTransform& frameInverse);
+  static btTransform GroupFrame(const GroupEntry& group) {
+    if (!group.frameObject) return btTransform::getIdentity();
+    const Transform& t = group.frameObject->transform;
+    return bullet::MakeTransform(t.position(), t.rotation());
+  }
 
   // Everything Bullet needs to match the scene now. `forStep`: also the body fields
   // and queued pushes of the coming step.
@@ -330,16 +477,21 @@ struct BulletPhysics::Impl {
   // sits on another object, of that object too.
   template <class F>
   void CallSide(const Collider& collider, const char* what, F&& call) {
-    std::vector<GameObject*> objects{&collider.gameObject()};
-    if (Rigidbody* body = collider.attachedRigidbody(); body && &body->gameObject() != objects.front())
-      objects.push_back(&body->gameObject());
+    GameObject* objects[2] = {&collider.gameObject(), nullptr};
+    if (Rigidbody* body = collider.attachedRigidbody(); body && &body->gameObject() != objects[0])
+      objects[1] = &body->gameObject();
     for (GameObject* object : objects) {
-      std::vector<Component*> components;
-      for (const auto& c : object->components()) components.push_back(c.get());
-      for (Component* c : components) {
+      if (!object) continue;
+      // A call may add components: the ones there when the calls began are called.
+      const size_t first = scratch.components.size();
+      for (const auto& c : object->components()) scratch.components.push_back(c.get());
+      const size_t last = scratch.components.size();
+      for (size_t i = first; i < last; ++i) {
+        Component* c = scratch.components[i];
         if (!c->isActiveAndEnabled()) continue;
         world.Guard(*c, what, [&] { call(*c); });
       }
+      scratch.components.resize(first);
     }
   }
 
@@ -350,20 +502,11 @@ struct BulletPhysics::Impl {
 
   bool ContactAllowed(const ColliderEntry& trigger, const ColliderEntry& other) const;
 
-  struct TriggerEvent {
-    enum Kind { Exit, Enter, Stay } kind;
-    ColliderEntry* trigger;
-    ColliderEntry* other;
-  };
+  using TriggerEvent = Scratch::TriggerEvent;
+  using Touch = Scratch::Touch;
+  using ContactRecord = Scratch::ContactRecord;
 
   void Triggers();
-
-  struct Touch {
-    ColliderEntry* a;
-    ColliderEntry* b;
-    Collision forA;
-    Collision forB;
-  };
 
   static Vec3 VelocityBefore(const ColliderEntry& entry) {
     if (!entry.body || !entry.body->inWorld) return Vec3(0);
@@ -384,22 +527,14 @@ struct BulletPhysics::Impl {
 
   bool Accept(const ColliderEntry* entry, const QueryFilter& filter) const;
 
-  // A query shape as a Bullet shape and pose.
-  struct Probe {
-    std::unique_ptr<btConvexShape> shape;
-    btTransform pose;
-  };
+  using Hit = Scratch::Hit;
 
-  static Probe MakeProbe(const QueryShape& shape, float minimumRadius);
+  // The query shape for `shape` (made in place in probeSphere or probeCapsule) and its pose.
+  btConvexShape& MakeProbe(const QueryShape& shape, float minimumRadius, btTransform& pose);
 
-  std::set<ColliderEntry*> Overlapping(const QueryShape& shape, const QueryFilter& filter, float minimumRadius);
-
-  struct Hit {
-    ColliderEntry* entry;
-    float fraction;
-    Vec3 point;
-    Vec3 normal;
-  };
+  // The colliders the shape overlaps, each once, into `out` (cleared first).
+  void Overlapping(const QueryShape& shape, const QueryFilter& filter, float minimumRadius,
+                   std::vector<ColliderEntry*>& out);
 
   // Queries between steps: new and changed colliders are built at once; poses of
   // colliders moved by code are taken once per frame and physics step (a walk over

@@ -54,6 +54,12 @@ struct World::Impl {
   std::vector<WorldSystem*> systems;
   std::vector<Component*> order;  // every component of the scene, in scene order
   bool orderDirty = true;
+  // Counts changes of the object tree and of components lists (see structureVersion).
+  uint64_t structureVersion = 0;
+  void TreeChanged() {
+    orderDirty = true;
+    ++structureVersion;
+  }
   std::vector<Component*> pendingStart;
   std::vector<GameObject*> destroyQueue;
   std::vector<Component*> componentDestroyQueue;
@@ -79,7 +85,7 @@ struct World::Impl {
     } else if (!(owned = take(roots)) && !(owned = take(stagedOwned))) {
       owned = take(templates);
     }
-    orderDirty = true;
+    TreeChanged();
     return owned;
   }
 
@@ -253,7 +259,7 @@ struct World::Impl {
     StopTasksOf(c, StopWhich::All, {});
     std::erase(pendingStart, &c);
     std::erase(componentDestroyQueue, &c);
-    orderDirty = true;
+    TreeChanged();
   }
 
   static void MarkDestroyed(GameObject& o) {
@@ -407,7 +413,7 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
   }
   o.inScene_ = parent ? parent->inScene_ : true;
   im.SetTreeActive(o, parent ? parent->activeInHierarchy_ : true);
-  im.orderDirty = true;
+  im.TreeChanged();
   return o;
 }
 
@@ -490,6 +496,8 @@ std::vector<GameObject*> World::roots() const {
 void World::ForEachObject(const std::function<void(GameObject&)>& fn) const {
   for (size_t i = 0; i < impl_->roots.size(); ++i) impl_->roots[i]->ForEachInTree(fn);
 }
+
+uint64_t World::structureVersion() const { return impl_->structureVersion; }
 
 size_t World::objectCount() const {
   size_t n = 0;
@@ -657,7 +665,7 @@ World::Build::~Build() {
     while (top->parent_) top = top->parent_;
     if (o->parent_ && top->inScene_) Impl::MarkInScene(*o, true);
   }
-  im.orderDirty = true;
+  im.TreeChanged();
   for (GameObject* o : mine) im.SetTreeActive(*o, o->parent_ ? o->parent_->activeInHierarchy_ : true);
 }
 
@@ -741,7 +749,7 @@ void GameObject::SetSiblingIndex(int index) {
   list.erase(it);
   const auto at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
   list.insert(list.begin() + static_cast<long>(at), std::move(owned));
-  world_->impl_->orderDirty = true;
+  world_->impl_->TreeChanged();
 }
 
 Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
@@ -750,7 +758,7 @@ Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
   c.typeInfo_ = registry::Find(std::type_index(typeid(c)));
   components_.push_back(std::move(component));
   World::Impl& im = *world_->impl_;
-  im.orderDirty = true;
+  im.TreeChanged();
   if (activeInHierarchy_) {
     c.awoken_ = true;
     world_->Guard(c, "Awake", [&] { c.Awake(); });
