@@ -1,10 +1,12 @@
-// City with a crowd of zombies hunting the player, headless: the behaviour's ticks,
-// sight casts and strikes, the crowd on the walkable mesh, the body parts' clips and
-// kinematic bodies, one physics step a frame. CPU per frame, and per zombie per frame
-// (× 60 for a simulated second), and the heap allocations a frame makes once the crowd
-// is hunting (none is the aim: the steady state reuses what it has).
+// City with a crowd of zombies hunting the player, headless as the game runs it: the
+// behaviour's ticks, sight casts and strikes, the crowd on the walkable mesh, the body
+// parts' clips and colliders, one physics step a frame (five frames in six at 50 Hz), the
+// sound mixed on the null device. CPU per frame, and per zombie per frame (× 60 for a
+// simulated second), and the heap allocations a frame makes once the crowd is hunting
+// (none is the aim: the steady state reuses what it has).
 #include "AllocationCount.h"
 #include "engine/animation/AnimationSystem.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/input/InputState.h"
 #include "engine/navigation/GameNavigation.h"
 #include "engine/physics/BulletPhysics.h"
@@ -13,6 +15,7 @@
 #include "platform/World.h"
 #include "support/ContentRoots.h"
 #include "zombies/AI.h"
+#include "zombies/NPCSpawner.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,13 +30,17 @@ void BM_CityZombieCrowd(benchmark::State& state) {
   ContentLibrary content(test::SourceContent());
   InputState input;
   render::NullRenderer renderer;
-  World world(World::Services{nullptr, &content, &input, {}});
+  AudioSystem audio(false);
+  World world(World::Services{nullptr, &content, &input, audio.ClockFunction()});
   world.AddSystem(input);
   const std::unique_ptr<WorldSystem> physics = StartPhysics(world);
   const std::unique_ptr<WorldSystem> navigation = StartNavigation(world, content);
   AnimationSystem animation(world);
   world.AddSystem(renderer);
+  world.AddSystem(audio);
   world.LoadSceneNow("City");
+  // The crowd alone: City's spawners would add to it as the run goes on.
+  for (NPCSpawner* spawner : world.FindComponents<NPCSpawner>()) spawner->pauseSpawning = true;
   // The crowd stands on the open ground round the main street, 2.5 units apart.
   for (int i = 0; i < count; ++i) {
     const float x = -40.0f + 2.5f * static_cast<float>(i % 32);
@@ -45,7 +52,8 @@ void BM_CityZombieCrowd(benchmark::State& state) {
     }
   }
   constexpr double kStep = 1.0 / 60.0;
-  for (int i = 0; i < 120; ++i) world.Frame(kStep);
+  // Three seconds: every zombie sees the player, and the level's fade-in is over.
+  for (int i = 0; i < 180; ++i) world.Frame(kStep);
   const uint64_t allocationsBefore = bench::AllocationCount();
   long frames = 0;
   for (auto _ : state) {

@@ -318,9 +318,14 @@ void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, b
 
 template <class T>
 T* GameObject::GetComponentInChildren(bool includeInactive) const {
-  std::vector<T*> out;
-  CollectInChildren(out, includeInactive, true);
-  return out.empty() ? nullptr : out.front();
+  if (!includeInactive && !activeInHierarchy_ && inScene_) return nullptr;
+  for (const auto& c : components_) {
+    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  }
+  for (const auto& child : children_) {
+    if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+  }
+  return nullptr;
 }
 
 template <class T>

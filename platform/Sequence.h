@@ -16,6 +16,7 @@
 // component is destroyed. Sequences resume in step 4 of the frame (after every
 // per-frame call), except physics-step waits, which resume right after a physics step.
 #include <coroutine>
+#include <cstddef>
 #include <string>
 
 namespace hw {
@@ -46,6 +47,11 @@ class [[nodiscard]] Sequence {
     FinalAwaiter final_suspend() const noexcept { return {}; }
     void return_void() const noexcept {}
     void unhandled_exception() noexcept;
+
+    /// Coroutine frames come from free lists by size, so a sequence started every few
+    /// frames (a strike, a turn) reuses the memory of the last one that ended.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
   };
 
   Sequence(Sequence&& other) noexcept : handle_(other.handle_) { other.handle_ = {}; }

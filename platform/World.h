@@ -27,6 +27,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 namespace hw {
@@ -122,23 +123,33 @@ class World final : public SceneLoader {
   GameObject* Find(std::string_view nameOrPath, bool includeInactive = false) const;
   GameObject* FindWithTag(std::string_view tag, bool includeInactive = false) const;
   std::vector<GameObject*> FindAllWithTag(std::string_view tag, bool includeInactive = false) const;
+  /// The first component of type T in scene order (roots in order, each tree depth first).
   template <class T>
   T* FindComponent(bool includeInactive = false) const {
-    for (GameObject* r : roots()) {
-      if (T* t = r->GetComponentInChildren<T>(includeInactive)) return t;
+    for (Component* c : ComponentsOfType(typeid(T), &IsA<T>)) {
+      if (includeInactive || c->gameObject().activeInHierarchy()) return dynamic_cast<T*>(c);
     }
     return nullptr;
+  }
+  /// Every component of type T in scene order. Cost: a walk over the scene the first time
+  /// a type is asked for after the tree changed (structureVersion), a walk over the
+  /// components of that type otherwise.
+  /// Calls `fn` with every component of type T in scene order, as FindComponents finds
+  /// them, without making a list: for callers that look every frame.
+  template <class T, class F>
+  void ForEachComponent(F&& fn, bool includeInactive = false) const {
+    for (Component* c : ComponentsOfType(typeid(T), &IsA<T>)) {
+      if (includeInactive || c->gameObject().activeInHierarchy()) fn(*dynamic_cast<T*>(c));
+    }
   }
   template <class T>
   std::vector<T*> FindComponents(bool includeInactive = false) const {
     std::vector<T*> out;
-    for (GameObject* r : roots()) {
-      auto part = r->GetComponentsInChildren<T>(includeInactive);
-      out.insert(out.end(), part.begin(), part.end());
+    for (Component* c : ComponentsOfType(typeid(T), &IsA<T>)) {
+      if (includeInactive || c->gameObject().activeInHierarchy()) out.push_back(dynamic_cast<T*>(c));
     }
     return out;
   }
-  /// The scene's root objects, in order (surviving objects first).
   std::vector<GameObject*> roots() const;
   /// Every object of the scene, depth first in scene order.
   void ForEachObject(const std::function<void(GameObject&)>& fn) const;
@@ -206,6 +217,13 @@ class World final : public SceneLoader {
   struct Impl;
   friend class GameObject;
   friend class Component;
+  template <class T>
+  static bool IsA(const Component& c) {
+    return dynamic_cast<const T*>(&c) != nullptr;
+  }
+  /// Every component of the scene for which `matches` holds, active or not, in scene
+  /// order; kept per type until the tree next changes.
+  const std::vector<Component*>& ComponentsOfType(std::type_index type, bool (*matches)(const Component&)) const;
   void GuardFailed(Component& component, const char* what, const char* message);
   Services services_;
   std::string activeScene_;

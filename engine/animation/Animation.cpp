@@ -1,4 +1,5 @@
 #include "engine/animation/AnimationRuntime.h"
+#include "engine/world/StableSort.h"
 #include "engine/animation/AnimationSystem.h"
 #include "platform/Log.h"
 #include "platform/World.h"
@@ -135,8 +136,8 @@ void CollectEvents(const AnimationClip& clip, WrapMode wrap, double from, double
     }
   }
   // Where rounds meet, the end of one comes before the start of the next.
-  std::stable_sort(out.begin() + static_cast<long>(first), out.end(),
-                   [forward](const Runtime::PendingEvent& a, const Runtime::PendingEvent& b) {
+  StableSortInPlace(out.begin() + static_cast<long>(first), out.end(),
+                    [forward](const Runtime::PendingEvent& a, const Runtime::PendingEvent& b) {
                      if (a.at != b.at) return forward ? a.at < b.at : a.at > b.at;
                      return forward ? a.round < b.round : a.round > b.round;
                    });
@@ -257,8 +258,11 @@ void Runtime::PlaySlot(Slot& slot, PlayMode mode, float fade) {
 // ---- binding -------------------------------------------------------------------------------
 
 void Runtime::Bind(Animation& self) {
-  std::vector<Channel> old;
+  // The old channels move aside (for their rest values) into a list kept for it, so a
+  // bind after an object went reuses both lists' room.
+  std::vector<Channel>& old = oldChannels_;
   old.swap(channels);
+  channels.clear();
   GameObject& root = self.gameObject();
   for (Slot& slot : slots) {
     const auto& curves = slot.state->clip().data()->curves;
@@ -324,8 +328,8 @@ void Runtime::Pose(const Animation& self) {
     if (s.enabled && s.weight > 0) order_.push_back(static_cast<int>(i));
   }
   // Higher layers first; within a layer, the order the clips were added.
-  std::stable_sort(order_.begin(), order_.end(),
-                   [this](int a, int b) { return slots[static_cast<size_t>(a)].state->layer > slots[static_cast<size_t>(b)].state->layer; });
+  StableSortInPlace(order_.begin(), order_.end(),
+                    [this](int a, int b) { return slots[static_cast<size_t>(a)].state->layer > slots[static_cast<size_t>(b)].state->layer; });
   ++poseMark_;
   touched_.clear();
   for (size_t i = 0; i < order_.size();) {
@@ -384,11 +388,13 @@ void Runtime::Pose(const Animation& self) {
 
 void Runtime::SendEvents(Animation& self) {
   if (events_.empty()) return;
-  // A receiver may play, stop or add clips: send from a list of our own.
-  std::vector<PendingEvent> events;
+  // A receiver may play, stop or add clips: send from a list of our own (kept, so its
+  // room is reused; a receiver cannot make this component send again meanwhile).
+  std::vector<PendingEvent>& events = sending_;
   events.swap(events_);
   GameObject& object = self.gameObject();
   for (const PendingEvent& e : events) object.SendMessage(e.event->functionName, e.event->parameter);
+  events.clear();
 }
 
 void Runtime::Update(Animation& self, float deltaTime, std::uint64_t generation) {

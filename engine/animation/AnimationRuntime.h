@@ -98,6 +98,8 @@ struct Animation::Runtime {
   std::vector<int> touched_;
   std::vector<int> layerTouched_;
   std::vector<PendingEvent> events_;
+  std::vector<Channel> oldChannels_;
+  std::vector<PendingEvent> sending_;
 };
 
 }  // namespace hw

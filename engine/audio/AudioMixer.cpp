@@ -105,6 +105,13 @@ bool AudioMixer::MixVoice(AudioSource::Voice& voice, bool loop, double step, flo
   const float* samples = data->samples.data();
   const int frames = static_cast<int>(out.size() / kChannels);
   double pos = voice.position;
+  if (gainLeft == 0 && gainRight == 0) {
+    // Out of earshot: the voice plays on unheard, which costs no samples.
+    pos += step * std::max(frames - offset, 0);
+    if (loop) pos = std::fmod(pos, static_cast<double>(length));
+    voice.position = pos;
+    return loop || pos < static_cast<double>(length);
+  }
   auto sampleAt = [&](long long frame, int channel) -> float {
     if (frame >= length) {
       if (!loop) return 0.0f;  // fade into silence past the last sample

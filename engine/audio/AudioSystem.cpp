@@ -78,12 +78,16 @@ long long AudioSystem::FramesWanted(const World& world) const {
 void AudioSystem::Render(World& world) {
   const long long frames = FramesWanted(world);
   if (frames <= 0) return;
-  std::vector<AudioSource*> sources;
-  for (AudioSource* s : world.FindComponents<AudioSource>()) {
-    if (s->enabled()) sources.push_back(s);
-  }
+  // Lists kept from frame to frame: the mix allocates nothing once they are large enough.
+  std::vector<AudioSource*>& sources = sources_;
+  sources.clear();
+  world.ForEachComponent<AudioSource>([&](AudioSource& s) {
+    if (s.enabled()) sources.push_back(&s);
+  });
+  listeners_.clear();
+  world.ForEachComponent<AudioListener>([&](AudioListener& l) { listeners_.push_back(&l); });
   std::optional<ListenerPose> pose;
-  if (AudioListener* l = AudioMixer::PickListener(world.FindComponents<AudioListener>())) {
+  if (AudioListener* l = AudioMixer::PickListener(listeners_)) {
     const Transform& t = l->gameObject().transform;
     pose = ListenerPose{t.position(), t.rotation()};
   }

@@ -48,6 +48,8 @@ class AudioSystem final : public WorldSystem {
   bool initialisedSdlAudio_ = false;
   long long queuedFrames_ = 0;
   std::vector<float> buffer_;
+  std::vector<AudioSource*> sources_;
+  std::vector<AudioListener*> listeners_;
 };
 
 }  // namespace hw

@@ -62,22 +62,23 @@ void BulletPhysics::Impl::Triggers() {
     now.clear();
     if (trigger->role == Role::Trigger && trigger->object) {
       TriggerCallback callback(*this, *trigger, now);
-      dynamics.contactTest(trigger->object.get(), callback);
+      ContactTest(*trigger->object, callback);
     }
     std::sort(now.begin(), now.end(), [](auto* a, auto* b) { return a->order < b->order; });
     now.erase(std::unique(now.begin(), now.end()), now.end());
     for (ColliderEntry* before : trigger->inside) {
       if (!std::binary_search(now.begin(), now.end(), before, [](auto* a, auto* b) { return a->order < b->order; }) &&
           !Gone(*before))
-        events.push_back({TriggerEvent::Exit, trigger, before});
+        events.push_back({TriggerEvent::Exit, trigger, before, events.size()});
     }
     for (ColliderEntry* other : now) {
       const bool was = std::count(trigger->inside.begin(), trigger->inside.end(), other) != 0;
-      events.push_back({was ? TriggerEvent::Stay : TriggerEvent::Enter, trigger, other});
+      events.push_back({was ? TriggerEvent::Stay : TriggerEvent::Enter, trigger, other, events.size()});
     }
     trigger->inside.assign(now.begin(), now.end());
   }
-  std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.kind < b.kind; });
+  std::sort(events.begin(), events.end(),
+            [](const auto& a, const auto& b) { return a.kind != b.kind ? a.kind < b.kind : a.seq < b.seq; });
   // Calls below may start a query, which reuses nothing of this list.
   for (size_t i = 0; i < events.size(); ++i) {
     const TriggerEvent e = events[i];
@@ -119,8 +120,14 @@ void BulletPhysics::Impl::Collisions() {
       ColliderEntry* a = ColliderAt(manifold->getBody0(), cp.m_index0);
       ColliderEntry* b = ColliderAt(manifold->getBody1(), cp.m_index1);
       if (!a || !b || a == b || !Live(*a) || !Live(*b)) continue;
-      ContactRecord r{a, b, FromBt(cp.getPositionWorldOnA()), FromBt(cp.getPositionWorldOnB()),
-                      FromBt(cp.m_normalWorldOnB), cp.getDistance(), cp.getAppliedImpulse()};
+      ContactRecord r{a,
+                      b,
+                      FromBt(cp.getPositionWorldOnA()),
+                      FromBt(cp.getPositionWorldOnB()),
+                      FromBt(cp.m_normalWorldOnB),
+                      cp.getDistance(),
+                      cp.getAppliedImpulse(),
+                      records.size()};
       if (a->order > b->order) {
         std::swap(r.a, r.b);
         std::swap(r.pointA, r.pointB);
@@ -133,8 +140,9 @@ void BulletPhysics::Impl::Collisions() {
                      const std::pair<ColliderEntry*, ColliderEntry*>& y) {
     return x.first->order != y.first->order ? x.first->order < y.first->order : x.second->order < y.second->order;
   };
-  std::stable_sort(records.begin(), records.end(), [&](const ContactRecord& x, const ContactRecord& y) {
-    return pairLess({x.a, x.b}, {y.a, y.b});
+  std::sort(records.begin(), records.end(), [&](const ContactRecord& x, const ContactRecord& y) {
+    if (x.a != y.a || x.b != y.b) return pairLess({x.a, x.b}, {y.a, y.b});
+    return x.seq < y.seq;
   });
 
   std::vector<Touch>& touches = scratch.touches;

@@ -112,6 +112,58 @@ btConvexShape& BulletPhysics::Impl::MakeProbe(const QueryShape& shape, float min
   return probeSphere.emplace(radius);
 }
 
+namespace {
+struct Candidates final : btBroadphaseAabbCallback {
+  Candidates(std::vector<const btCollisionObject*>& out, const btCollisionObject* self) : out(out), self(self) {}
+  bool process(const btBroadphaseProxy* proxy) override {
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (object != self) out.push_back(object);
+    return true;
+  }
+  std::vector<const btCollisionObject*>& out;
+  const btCollisionObject* self;
+};
+}  // namespace
+
+void BulletPhysics::Impl::ContactTest(btCollisionObject& probe, btCollisionWorld::ContactResultCallback& callback) {
+  btVector3 low, high;
+  probe.getCollisionShape()->getAabb(probe.getWorldTransform(), low, high);
+  std::vector<const btCollisionObject*>& candidates = scratch.candidates;
+  const size_t first = candidates.size();  // a callback may not query, but stay safe
+  Candidates collect(candidates, &probe);
+  broadphase.aabbTest(low, high, collect);
+  for (size_t i = first; i < candidates.size(); ++i) {
+    auto* object = const_cast<btCollisionObject*>(candidates[i]);
+    if (!callback.needsCollision(object->getBroadphaseHandle())) continue;
+    // A compound (a body of several colliders, a held ragdoll) is tested child by child.
+    const Owner* owner = OwnerOf(object);
+    const btCollisionShape* shape = object->getCollisionShape();
+    const std::vector<ColliderEntry*>* parts =
+        !owner ? nullptr : owner->group ? &owner->group->parts : owner->body ? &owner->body->parts : nullptr;
+    const auto* compound = shape->isCompound() ? static_cast<const btCompoundShape*>(shape) : nullptr;
+    if (!compound || !parts || static_cast<int>(parts->size()) != compound->getNumChildShapes()) {
+      dynamics.contactPairTest(&probe, object, callback);
+      continue;
+    }
+    for (int k = 0; k < compound->getNumChildShapes(); ++k) {
+      ColliderEntry* part = (*parts)[static_cast<size_t>(k)];
+      if (!part) continue;
+      const btTransform pose = object->getWorldTransform() * compound->getChildTransform(k);
+      btCollisionShape* child = const_cast<btCollisionShape*>(compound->getChildShape(k));
+      btVector3 partLow, partHigh;
+      child->getAabb(pose, partLow, partHigh);
+      if (!TestAabbAgainstAabb2(low, high, partLow, partHigh)) continue;
+      // The part on its own, standing for its collider as the compound's child does.
+      btCollisionObject single;
+      single.setCollisionShape(child);
+      single.setWorldTransform(pose);
+      single.setUserPointer(&part->owner);
+      dynamics.contactPairTest(&probe, &single, callback);
+    }
+  }
+  candidates.resize(first);
+}
+
 void BulletPhysics::Impl::Overlapping(const QueryShape& shape, const QueryFilter& filter, float minimumRadius,
                                       std::vector<ColliderEntry*>& out) {
   out.clear();
@@ -121,7 +173,7 @@ void BulletPhysics::Impl::Overlapping(const QueryShape& shape, const QueryFilter
   object.setCollisionShape(&probe);
   object.setWorldTransform(pose);
   OverlapCallback callback(*this, object, filter, out);
-  dynamics.contactTest(&object, callback);
+  ContactTest(object, callback);
   std::sort(out.begin(), out.end(), ByOrder);
   out.erase(std::unique(out.begin(), out.end()), out.end());
 }
@@ -217,8 +269,10 @@ void BulletPhysics::Impl::Cast(const QueryShape& shape, Vec3 direction, float ma
   }
   // One hit per collider, its nearest; none for colliders the cast starts inside.
   std::erase_if(hits, [&](const Hit& h) { return inside(h.entry); });
-  std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
-    return a.entry->order != b.entry->order ? a.entry->order < b.entry->order : a.fraction < b.fraction;
+  for (size_t i = 0; i < hits.size(); ++i) hits[i].seq = i;
+  std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+    if (a.entry->order != b.entry->order) return a.entry->order < b.entry->order;
+    return a.fraction != b.fraction ? a.fraction < b.fraction : a.seq < b.seq;
   });
   hits.erase(std::unique(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.entry == b.entry; }),
              hits.end());

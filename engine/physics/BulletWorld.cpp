@@ -710,8 +710,9 @@ void BulletPhysics::Impl::Regroup() {
   auto& sets = scratch.members;
   sets.assign(bodyList.begin(), bodyList.end());
   for (BodyEntry* body : sets) Root(body);
-  std::stable_sort(sets.begin(), sets.end(),
-                   [](const BodyEntry* x, const BodyEntry* y) { return x->unionParent->order < y->unionParent->order; });
+  std::sort(sets.begin(), sets.end(), [](const BodyEntry* x, const BodyEntry* y) {
+    return x->unionParent != y->unionParent ? x->unionParent->order < y->unionParent->order : x->order < y->order;
+  });
   std::vector<BodyEntry*> members;
   for (size_t begin = 0; begin < sets.size();) {
     size_t end = begin + 1;
@@ -904,7 +905,8 @@ void BulletPhysics::Impl::WriteBack() {
     }
   }
   // Parents first, so a child body's world pose is set against its parent's new one.
-  std::stable_sort(moved.begin(), moved.end(), [](auto* a, auto* b) { return a->depth < b->depth; });
+  std::sort(moved.begin(), moved.end(),
+            [](auto* a, auto* b) { return a->depth != b->depth ? a->depth < b->depth : a->order < b->order; });
   for (BodyEntry* entry : moved) {
     Rigidbody& body = *entry->body;
     btRigidBody& rigid = *entry->rigid;

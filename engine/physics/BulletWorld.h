@@ -292,6 +292,7 @@ struct BulletPhysics::Impl {
       enum Kind { Exit, Enter, Stay } kind;
       ColliderEntry* trigger;
       ColliderEntry* other;
+      size_t seq;  // keeps the order of one kind's calls
     };
     std::vector<TriggerEvent> events;
     struct Touch {
@@ -308,6 +309,7 @@ struct BulletPhysics::Impl {
       Vec3 normalOnA;  // from b toward a
       float distance;
       float impulse;
+      size_t seq;  // keeps a pair's points in Bullet's order
     };
     std::vector<ContactRecord> records;
     // Touches of this step, each keeping its contact lists' room for the next.
@@ -319,11 +321,13 @@ struct BulletPhysics::Impl {
       float fraction;
       Vec3 point;
       Vec3 normal;
+      size_t seq = 0;  // the order Bullet reported it in: the first of equal hits wins
     };
     std::vector<Hit> hits;
     std::vector<Hit> legHits;
     std::vector<Component*> components;
     std::vector<BodyEntry*> members;
+    std::vector<const btCollisionObject*> candidates;
   };
   Scratch scratch;
   // The query shapes, made in place for each cast.
@@ -531,6 +535,12 @@ struct BulletPhysics::Impl {
 
   // The query shape for `shape` (made in place in probeSphere or probeCapsule) and its pose.
   btConvexShape& MakeProbe(const QueryShape& shape, float minimumRadius, btTransform& pose);
+
+  // Bullet's contactTest for `probe` against everything, except that the children of a
+  // compound (a body of several colliders, a held ragdoll) are tested one by one:
+  // Bullet's compound test allocates for every test, and this runs every step for
+  // triggers and for every overlap and sweep query.
+  void ContactTest(btCollisionObject& probe, btCollisionWorld::ContactResultCallback& callback);
 
   // The colliders the shape overlaps, each once, into `out` (cleared first).
   void Overlapping(const QueryShape& shape, const QueryFilter& filter, float minimumRadius,

@@ -9,6 +9,47 @@
 
 namespace hw {
 
+namespace {
+// Frames are rounded up to 64 bytes; up to 64 classes (4 KiB) are kept, larger ones
+// go to the heap as usual. Each thread keeps its own lists (game logic has one); they
+// are never given back, so a frame freed late in a program's exit still has a list.
+constexpr std::size_t kFrameGrain = 64;
+constexpr std::size_t kFrameClasses = 64;
+
+struct FreeFrame {
+  FreeFrame* next;
+};
+
+struct FramePool {
+  FreeFrame* free[kFrameClasses] = {};
+};
+
+thread_local FramePool framePool;
+
+std::size_t FrameClass(std::size_t size) { return (size + kFrameGrain - 1) / kFrameGrain; }
+}  // namespace
+
+void* Sequence::promise_type::operator new(std::size_t size) {
+  const std::size_t c = FrameClass(size);
+  if (c >= kFrameClasses) return ::operator new(size);
+  if (FreeFrame* frame = framePool.free[c]) {
+    framePool.free[c] = frame->next;
+    return frame;
+  }
+  return ::operator new(c * kFrameGrain);
+}
+
+void Sequence::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  const std::size_t c = FrameClass(size);
+  if (c >= kFrameClasses) {
+    ::operator delete(frame);
+    return;
+  }
+  auto* free = static_cast<FreeFrame*>(frame);
+  free->next = framePool.free[c];
+  framePool.free[c] = free;
+}
+
 Sequence& Sequence::operator=(Sequence&& other) noexcept {
   if (this != &other) {
     if (handle_) handle_.destroy();

@@ -18,6 +18,8 @@ constexpr double kTimeEpsilon = 1e-6;
 // A frame never runs more physics steps than this; the rest of the time is dropped,
 // so a slow frame cannot snowball into slower ones.
 constexpr int kMaxPhysicsStepsPerFrame = 8;
+// Ended sequences' bookkeeping kept for reuse, at most.
+constexpr size_t kMaxSpareTasks = 4096;
 
 class NoInput final : public Input {
  public:
@@ -56,6 +58,12 @@ struct World::Impl {
   bool orderDirty = true;
   // Counts changes of the object tree and of components lists (see structureVersion).
   uint64_t structureVersion = 0;
+  // FindComponents' answers per type, as of a structure version.
+  struct TypeList {
+    uint64_t version = ~uint64_t{0};
+    std::vector<Component*> components;
+  };
+  std::unordered_map<std::type_index, TypeList> byType;
   void TreeChanged() {
     orderDirty = true;
     ++structureVersion;
@@ -65,6 +73,8 @@ struct World::Impl {
   std::vector<Component*> componentDestroyQueue;
   std::vector<std::pair<double, GameObject*>> delayedDestroys;  // (scaled time, object)
   std::vector<std::unique_ptr<SequenceTask>> tasks;
+  // Tasks that ended, kept for the next start (a strike or a turn every few frames).
+  std::vector<std::unique_ptr<SequenceTask>> spareTasks;
   double physicsAccumulator = 0;
   NoInput noInput;
   MemoryPrefs memoryPrefs;
@@ -228,11 +238,28 @@ struct World::Impl {
   }
 
   void PurgeTasks() {
-    std::erase_if(tasks, [](const std::unique_ptr<SequenceTask>& t) {
-      if (t->running || !(t->done || t->stopped)) return false;
+    size_t kept = 0;
+    for (size_t i = 0; i < tasks.size(); ++i) {
+      std::unique_ptr<SequenceTask>& t = tasks[i];
+      if (t->running || !(t->done || t->stopped)) {
+        if (kept != i) tasks[kept] = std::move(t);
+        ++kept;
+        continue;
+      }
       DestroyTaskFrame(*t);
-      return true;
-    });
+      if (spareTasks.size() < kMaxSpareTasks) spareTasks.push_back(std::move(t));
+    }
+    tasks.resize(kept);
+  }
+
+  std::unique_ptr<SequenceTask> NewTask() {
+    if (spareTasks.empty()) return std::make_unique<SequenceTask>();
+    std::unique_ptr<SequenceTask> task = std::move(spareTasks.back());
+    spareTasks.pop_back();
+    std::string name = std::move(task->name);  // its room is reused
+    *task = SequenceTask{};
+    task->name = std::move(name);
+    return task;
   }
 
   // ---- removal ----
@@ -499,6 +526,20 @@ void World::ForEachObject(const std::function<void(GameObject&)>& fn) const {
 
 uint64_t World::structureVersion() const { return impl_->structureVersion; }
 
+const std::vector<Component*>& World::ComponentsOfType(std::type_index type, bool (*matches)(const Component&)) const {
+  Impl::TypeList& list = impl_->byType[type];
+  if (list.version != impl_->structureVersion) {
+    list.version = impl_->structureVersion;
+    list.components.clear();
+    ForEachObject([&](GameObject& o) {
+      for (const auto& c : o.components_) {
+        if (matches(*c)) list.components.push_back(c.get());
+      }
+    });
+  }
+  return list.components;
+}
+
 size_t World::objectCount() const {
   size_t n = 0;
   ForEachObject([&](GameObject&) { ++n; });
@@ -595,10 +636,10 @@ void World::Frame(double realDeltaSeconds) {
 }
 
 SequenceTask* World::StartTask(Component& owner, std::string_view name, Sequence sequence, bool delayedCall) {
-  auto task = std::make_unique<SequenceTask>();
+  std::unique_ptr<SequenceTask> task = impl_->NewTask();
   task->world = this;
   task->owner = &owner;
-  task->name = std::string(name);
+  task->name.assign(name);
   task->delayedCall = delayedCall;
   task->root = sequence.Release();
   if (!task->root) return nullptr;
