@@ -148,6 +148,11 @@ class Animation : public Component {
   bool playAutomatically = true;
   /// For states whose own and clip's wrap modes are WrapMode::Default.
   WrapMode wrapMode = WrapMode::Default;
+  /// Beyond this distance from the main camera the pose is written every second frame,
+  /// beyond twice it every fourth; 0 (or less) poses every frame. Time, fades, events and
+  /// stops still go every frame, and a clip that ends is posed at its end, so only how
+  /// smoothly a far character moves changes. For crowds. [Units: world units]
+  float reducedRateDistance = 0;
 
   /// Starts the default clip at full weight, at once (no fade).
   bool Play(PlayMode mode = PlayMode::StopSameLayer);

@@ -92,6 +92,17 @@ void SetNavMesh(World& world, NavMesh* navMesh);
 /// may ask isOnNavMesh as soon as they are enabled themselves (also before the agent's
 /// own turn comes). While disabled it neither moves nor keeps a path. The public
 /// fields are read at every update, so a change applies from the next one.
+/// How carefully an agent steers round the agents near it. Every level keeps agents
+/// apart (they push off their neighbours); the avoidance levels also look ahead at the
+/// neighbours' motion, at a cost per agent and frame that grows with the level.
+enum class ObstacleAvoidanceType {
+  NoObstacleAvoidance = 0,
+  LowQualityObstacleAvoidance = 1,
+  MedQualityObstacleAvoidance = 2,
+  GoodQualityObstacleAvoidance = 3,
+  HighQualityObstacleAvoidance = 4,
+};
+
 class NavMeshAgent : public Component {
  public:
   /// For steering around other agents. [Units: world units] [Limit: > 0]
@@ -113,12 +124,16 @@ class NavMeshAgent : public Component {
   bool autoBraking = true;
   /// It turns its object (yaw only) toward where it moves.
   bool updateRotation = true;
+  /// Steering round other agents; a crowd's far members can do with less.
+  ObstacleAvoidanceType obstacleAvoidanceType = ObstacleAvoidanceType::LowQualityObstacleAvoidance;
 
   /// Asks for a path to the point of the mesh nearest to `target`. The path is made at
   /// the next update (pathPending until then); an unreachable target gives a path to the
   /// reachable point nearest to it. Returns false, keeping the old path, when the agent
   /// is not on the mesh or no point of the mesh lies near `target`. Does not resume a
-  /// stopped agent.
+  /// stopped agent. A target a short way along the mesh from the current one (a chased
+  /// player who moved a little) moves the end of the path there at once instead of
+  /// planning anew; one that moved further, or round a wall, gets a new path.
   bool SetDestination(Vec3 target);
   /// The destination asked for last, moved onto the mesh. [Units: world units]
   Vec3 destination() const { return destination_; }

@@ -172,7 +172,8 @@ def zombie_template():
         "name": root,
         "layer": 13,
         "components": [
-            {"type": "Animation", "playAutomatically": False,
+            # Far from the camera a crowd's poses are written every second or fourth frame.
+            {"type": "Animation", "playAutomatically": False, "reducedRateDistance": 25,
              "clips": [f"clips/zombie/{c}.json" for c in CLIP_NAMES]},
             {"type": "AI", "factionNum": 2, "walkSpeed": 1, "runSpeed": 4, "shootRange": 2.2, "attackRange": 30,
              "eyeHeight": 1.65, "walkStepTime": 0.65, "runStepTime": 0.32, "footStepVol": 0.4,

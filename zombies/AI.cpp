@@ -34,6 +34,11 @@ bool FactionsAreEnemies(int mine, int theirs) {
   }
 }
 
+namespace {
+/// Within this of the player a zombie's agent steers round the others. [Units: world units]
+constexpr float kCarefulSteeringRange = 20;
+}  // namespace
+
 float AI::Now() const { return static_cast<float>(time().time); }
 
 void AI::Start() {
@@ -164,6 +169,13 @@ void AI::SpawnNPC() {
 
 void AI::TravelToPoint(Vec3 position) {
   if (!attackFinished || !agent) return;
+  // Near the player the crowd steers round its neighbours; far off, where nobody sees
+  // how, keeping apart is enough and costs much less.
+  if (playerObj) {
+    const bool near = glm::length(playerObj->transform.position() - transform().position()) < kCarefulSteeringRange;
+    agent->obstacleAvoidanceType =
+        near ? ObstacleAvoidanceType::LowQualityObstacleAvoidance : ObstacleAvoidanceType::NoObstacleAvoidance;
+  }
   agent->SetDestination(position);
   if (IsDown()) return;
   agent->Resume();

@@ -397,17 +397,22 @@ void Runtime::SendEvents(Animation& self) {
   events.clear();
 }
 
-void Runtime::Update(Animation& self, float deltaTime, std::uint64_t generation) {
+void Runtime::Update(Animation& self, float deltaTime, std::uint64_t generation, bool pose) {
   EnsureStates(self);
   if (bindDirty_ || boundGeneration_ != generation) {
     Bind(self);
     boundGeneration_ = generation;
+    pose = true;
   }
   events_.clear();
   for (Slot& slot : slots) {
     if (slot.state->enabled) AdvanceSlot(self, slot, deltaTime);
   }
-  Pose(self);
+  // A state that ends now is posed at its end whatever the rate.
+  for (const Slot& slot : slots) {
+    pose = pose || (slot.state->enabled && (slot.finishing || (slot.stopWhenFaded && !slot.fading)));
+  }
+  if (pose) Pose(self);
   for (Slot& slot : slots) {
     if (slot.state->enabled && (slot.finishing || (slot.stopWhenFaded && !slot.fading))) StopSlot(slot);
   }
@@ -555,6 +560,7 @@ void Animation::Describe(ComponentType<Animation>& type) {
       .Field("clip", &Animation::clip)
       .Field("playAutomatically", &Animation::playAutomatically)
       .Field("wrapMode", &Animation::wrapMode)
+      .Field("reducedRateDistance", &Animation::reducedRateDistance)
       // Scenes, scripts, messages and animation events play clips by these.
       .OpWith<std::string>("Play", [](Animation& a, const std::string& clip) { a.Play(clip); })
       .OpWith<std::string, float>("CrossFade",

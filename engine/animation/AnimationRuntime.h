@@ -76,9 +76,11 @@ struct Animation::Runtime {
   /// Play (fade 0) and CrossFade: the others `mode` names go, this one comes in.
   void PlaySlot(Slot& slot, PlayMode mode, float fade);
 
-  /// Advances every playing state by `deltaTime`, poses, stops what ended and sends the
-  /// events passed. [Units: scaled seconds]
-  void Update(Animation& self, float deltaTime, std::uint64_t generation);
+  /// Advances every playing state by `deltaTime`, poses (when `pose`, or when a state
+  /// ends), stops what ended and sends the events passed. [Units: scaled seconds]
+  void Update(Animation& self, float deltaTime, std::uint64_t generation, bool pose = true);
+  /// Spreads reduced-rate poses over the frames (see Animation::reducedRateDistance).
+  std::uint32_t posePhase = 0;
   void Sample(Animation& self);
 
  private:

@@ -1,8 +1,10 @@
 #include "engine/animation/AnimationSystem.h"
 
 #include "engine/animation/AnimationRuntime.h"
+#include "platform/Render.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 namespace hw {
@@ -44,6 +46,7 @@ void AnimationSystem::Add(Animation& animation) {
   if (rt.registeredWith == this) return;
   if (rt.registeredWith) rt.registeredWith->Remove(animation);
   rt.registeredWith = this;
+  rt.posePhase = nextPhase_++;
   players_.push_back(&animation);
 }
 
@@ -62,11 +65,25 @@ void AnimationSystem::Remove(Animation& animation) {
 
 void AnimationSystem::Advance(World&, float deltaTime) {
   advancing_ = true;
+  // Where the main camera is, for the components posed less often far from it.
+  std::optional<Vec3> viewpoint;
+  world_.ForEachComponent<Camera>([&](Camera& camera) {
+    if (!viewpoint && camera.isActiveAndEnabled() && camera.gameObject().CompareTag("MainCamera"))
+      viewpoint = camera.transform().position();
+  });
+  const auto frame = static_cast<std::uint32_t>(world_.time.frameCount);
   // By index: an event or an animated active flag may enable more components.
   for (size_t i = 0; i < players_.size(); ++i) {
     Animation* a = players_[i];
     if (!a || !a->isActiveAndEnabled()) continue;
-    world_.Guard(*a, "animation", [&] { a->rt_->Update(*a, deltaTime, generation_); });
+    std::uint32_t stride = 1;
+    if (viewpoint && a->reducedRateDistance > 0) {
+      const Vec3 offset = a->transform().position() - *viewpoint;
+      const float d2 = glm::dot(offset, offset), r = a->reducedRateDistance;
+      stride = d2 > 4 * r * r ? 4 : d2 > r * r ? 2 : 1;
+    }
+    const bool pose = (frame + a->rt_->posePhase) % stride == 0;
+    world_.Guard(*a, "animation", [&] { a->rt_->Update(*a, deltaTime, generation_, pose); });
   }
   advancing_ = false;
   std::erase(players_, nullptr);

@@ -40,6 +40,7 @@ class AnimationSystem final : public WorldSystem {
   std::vector<Animation*> players_;  // null where one left during Advance
   bool advancing_ = false;
   std::uint64_t generation_ = 0;
+  std::uint32_t nextPhase_ = 0;
 };
 
 }  // namespace hw

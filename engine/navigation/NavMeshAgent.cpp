@@ -89,6 +89,7 @@ void NavMeshAgent::Describe(ComponentType<NavMeshAgent>& type) {
       .Field("stoppingDistance", &NavMeshAgent::stoppingDistance)
       .Field("autoBraking", &NavMeshAgent::autoBraking)
       .Field("updateRotation", &NavMeshAgent::updateRotation)
+      .Field("obstacleAvoidanceType", &NavMeshAgent::obstacleAvoidanceType)
       .Op("Stop", &NavMeshAgent::Stop)
       .Op("Resume", &NavMeshAgent::Resume)
       .Op("ResetPath", &NavMeshAgent::ResetPath);

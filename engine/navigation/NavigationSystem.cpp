@@ -37,6 +37,11 @@ const float kPathExtents[3] = {2, 4, 2};
 constexpr float kArriveSlack = 0.1f;
 // A transform moved further than this since the last update was moved by code.
 constexpr float kMovedByCode = 1e-3f;
+// A new destination within this of the path's end moves the end there instead of
+// planning anew (SetDestination); the end must then lie within kAdjustSlack of it
+// across the floor. [Units: world units]
+constexpr float kAdjustReach = 2;
+constexpr float kAdjustSlack = 0.05f;
 
 const float* F(const Vec3& v) { return &v.x; }
 Vec3 V(const float* f) { return {f[0], f[1], f[2]}; }
@@ -175,14 +180,21 @@ struct NavigationSystem::Runtime {
     filter.setIncludeFlags(kWalkFlag);
     filter.setExcludeFlags(0);
     crowd->getEditableFilter(0)->setIncludeFlags(kWalkFlag);
-    dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
-    // The cheapest of Recast's sample settings: enough to steer round a few neighbours, and
-    // avoidance is most of the crowd's cost per frame.
-    avoid.velBias = 0.5f;
-    avoid.adaptiveDivs = 5;
-    avoid.adaptiveRings = 2;
-    avoid.adaptiveDepth = 1;
-    crowd->setObstacleAvoidanceParams(0, &avoid);
+    // One parameter set per ObstacleAvoidanceType above none (index = type - 1), from
+    // Recast's sample settings; low is the cheapest: enough to steer round a few
+    // neighbours, and avoidance is much of the crowd's cost per frame.
+    struct Quality {
+      unsigned char divs, rings, depth;
+    };
+    const Quality qualities[] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
+    for (int i = 0; i < 4; ++i) {
+      dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
+      avoid.velBias = 0.5f;
+      avoid.adaptiveDivs = qualities[i].divs;
+      avoid.adaptiveRings = qualities[i].rings;
+      avoid.adaptiveDepth = qualities[i].depth;
+      crowd->setObstacleAvoidanceParams(i, &avoid);
+    }
     CollectEdges();
     return true;
   }
@@ -475,12 +487,15 @@ void NavigationSystem::PushParams(NavMeshAgent& agent) {
     top = std::min(top, std::sqrt(2 * p.maxAcceleration * std::max(*left - nonNegative(agent.stoppingDistance), 0.0f)));
   }
   p.maxSpeed = top;
-  p.collisionQueryRange = p.radius * 12;
+  // Neighbours within 8 radii count: about a second ahead at a run, and the neighbour
+  // search is a good share of each agent's cost.
+  p.collisionQueryRange = p.radius * 8;
   p.pathOptimizationRange = p.radius * 30;
   p.separationWeight = 2;
-  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                  DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-  p.obstacleAvoidanceType = 0;
+  const int quality = std::clamp(static_cast<int>(agent.obstacleAvoidanceType), 0, 4);
+  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+  if (quality > 0) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+  p.obstacleAvoidanceType = static_cast<unsigned char>(std::max(quality - 1, 0));
   p.queryFilterType = 0;
   p.userData = &agent;
   rt_->crowd->updateAgentParameters(agent.slot_, &p);
@@ -491,9 +506,31 @@ bool NavigationSystem::SetDestination(NavMeshAgent& agent, Vec3 target) {
   dtPolyRef ref;
   Vec3 onMesh;
   if (!rt_->Nearest(target, kTargetExtents, ref, onMesh)) return false;
+  if (AdjustTarget(agent, onMesh)) return true;
   if (!rt_->crowd->requestMoveTarget(agent.slot_, ref, F(onMesh))) return false;
   agent.destination_ = onMesh;
   agent.following_ = true;
+  return true;
+}
+
+bool NavigationSystem::AdjustTarget(NavMeshAgent& agent, Vec3 onMesh) {
+  dtCrowdAgent* ca = rt_->crowd->getEditableAgent(agent.slot_);
+  if (!ca || !agent.following_ || ca->targetState != DT_CROWDAGENT_TARGET_VALID || ca->partial ||
+      ca->corridor.getPathCount() == 0)
+    return false;
+  const Vec3 end = V(ca->corridor.getTarget());
+  if (glm::length(onMesh - end) > kAdjustReach) return false;
+  // Walks the path's end over the mesh to the new point; a wall in the way stops it
+  // short, and then only a new path will do (the agent follows the moved end until the
+  // new path is made).
+  dtPathCorridor& corridor = ca->corridor;
+  if (!corridor.moveTargetPosition(F(onMesh), rt_->query.get(), rt_->crowd->getFilter(ca->params.queryFilterType)))
+    return false;
+  ca->targetRef = corridor.getLastPoly();
+  dtVcopy(ca->targetPos, corridor.getTarget());
+  const Vec3 reached = V(corridor.getTarget());
+  if (glm::length(Vec2(reached.x - onMesh.x, reached.z - onMesh.z)) > kAdjustSlack) return false;
+  agent.destination_ = reached;
   return true;
 }
 

@@ -104,6 +104,9 @@ class NavigationSystem final : public WorldSystem, public NavMesh {
   bool Place(NavMeshAgent& agent, Vec3 position, bool keepPath);
   void Unplace(NavMeshAgent& agent);
   void PushParams(NavMeshAgent& agent);
+  /// Moves the end of the agent's valid path to `onMesh` when it is a short walk from
+  /// the old end; false when a new path is needed.
+  bool AdjustTarget(NavMeshAgent& agent, Vec3 onMesh);
   void FinishAgent(NavMeshAgent& agent, float deltaTime);
   void DrawDebug() const;
 
