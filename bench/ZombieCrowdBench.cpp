@@ -14,18 +14,25 @@
 #include "engine/content/ContentLibrary.h"
 #include "platform/World.h"
 #include "support/ContentRoots.h"
+#include "player/FPSPlayer.h"
 #include "zombies/AI.h"
 #include "zombies/NPCSpawner.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace hw {
 namespace {
 
-void BM_CityZombieCrowd(benchmark::State& state) {
+constexpr double kStep = 1.0 / 60.0;
+
+// Runs City with `count` hunting zombies placed by `place(i)`, the player moved to
+// `playerAt` when given (and unhurt by the strikes, so the hunt goes on).
+template <class Place>
+void RunCrowd(benchmark::State& state, std::optional<Vec3> playerAt, Place place) {
   const int count = static_cast<int>(state.range(0));
   ContentLibrary content(test::SourceContent());
   InputState input;
@@ -41,17 +48,19 @@ void BM_CityZombieCrowd(benchmark::State& state) {
   world.LoadSceneNow("City");
   // The crowd alone: City's spawners would add to it as the run goes on.
   for (NPCSpawner* spawner : world.FindComponents<NPCSpawner>()) spawner->pauseSpawning = true;
-  // The crowd stands on the open ground round the main street, 2.5 units apart.
+  if (FPSPlayer* player = world.FindComponent<FPSPlayer>()) {
+    player->invulnerable = true;
+    if (playerAt) {
+      if (GameObject* rig = world.Find("PlayerRig")) rig->transform.SetPosition(*playerAt);
+    }
+  }
   for (int i = 0; i < count; ++i) {
-    const float x = -40.0f + 2.5f * static_cast<float>(i % 32);
-    const float z = 50.0f + 2.5f * static_cast<float>(i / 32);
-    GameObject& z0 = world.Instantiate("Zombie" + std::to_string(1 + i % 5), Vec3(x, 0, z), Quat(1, 0, 0, 0));
+    GameObject& z0 = world.Instantiate("Zombie" + std::to_string(1 + i % 5), place(i), Quat(1, 0, 0, 0));
     if (AI* ai = z0.GetComponent<AI>()) {
       ai->huntPlayer = true;
       ai->SpawnNPC();
     }
   }
-  constexpr double kStep = 1.0 / 60.0;
   // Three seconds: every zombie sees the player, and the level's fade-in is over.
   for (int i = 0; i < 180; ++i) world.Frame(kStep);
   const uint64_t allocationsBefore = bench::AllocationCount();
@@ -67,7 +76,33 @@ void BM_CityZombieCrowd(benchmark::State& state) {
       static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   content.ForgetTemplates();
 }
+
+// The crowd stands on the open ground north of the main street, 2.5 units apart, 60
+// to 80 units from the player, and walks in.
+void BM_CityZombieCrowd(benchmark::State& state) {
+  RunCrowd(state, std::nullopt, [](int i) {
+    return Vec3(-40.0f + 2.5f * static_cast<float>(i % 32), 0, 50.0f + 2.5f * static_cast<float>(i / 32));
+  });
+}
 BENCHMARK(BM_CityZombieCrowd)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
+
+// The player in the open east block with the crowd all round him, 2.5 units apart from
+// 2.5 units out (200 within 18 units): every zombie steers carefully, is posed every
+// frame, and the nearest strike.
+void BM_CityZombieCrowdAroundPlayer(benchmark::State& state) {
+  const Vec3 player(50, 0, -20);
+  RunCrowd(state, player, [player](int i) {
+    // Square rings round the player: ring r holds 8r places.
+    int r = 1;
+    while (i >= 4 * r * (r + 1)) ++r;
+    const int k = i - 4 * (r - 1) * r;  // place on the ring, 0 .. 8r - 1
+    const int side = k / (2 * r), along = k % (2 * r) - r;
+    const int x = side == 0 ? along : side == 1 ? r : side == 2 ? -along : -r;
+    const int z = side == 0 ? -r : side == 1 ? along : side == 2 ? r : -along;
+    return player + 2.5f * Vec3(static_cast<float>(x), 0, static_cast<float>(z));
+  });
+}
+BENCHMARK(BM_CityZombieCrowdAroundPlayer)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace hw

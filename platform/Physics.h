@@ -376,6 +376,9 @@ enum class QueryTriggerInteraction {
 struct QueryFilter {
   LayerMask layers = LayerMask::DefaultRaycastLayers();
   QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal;
+  /// Colliders on this object or below it are passed over (a character looking or
+  /// striking out of its own body); null passes over nothing.
+  const GameObject* ignoredTree = nullptr;
 };
 
 /// The shape a query sweeps or tests, in world space.
@@ -490,6 +493,15 @@ class Physics {
     return AllInto({QueryShape::Kind::Ray, ray.origin, ray.origin, 0}, ray.direction, maxDistance, {layers, triggers},
                    hits);
   }
+  /// The nearest hit of a ray that is not on `ignored` or below it: what a character's
+  /// eyes or strike meet first beyond its own body. Cheaper than walking RaycastAll's
+  /// list, as the cast stops at the first such hit.
+  std::optional<RaycastHit> RaycastOutside(const GameObject& ignored, const Ray& ray, float maxDistance = kInfinity,
+                                           LayerMask layers = LayerMask::DefaultRaycastLayers(),
+                                           QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const {
+    return Nearest({QueryShape::Kind::Ray, ray.origin, ray.origin, 0}, ray.direction, maxDistance,
+                   {layers, triggers, &ignored});
+  }
   /// The nearest hit between two points, or none when the line is clear.
   std::optional<RaycastHit> Linecast(Vec3 start, Vec3 end, LayerMask layers = LayerMask::DefaultRaycastLayers(),
                                      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const {
@@ -509,6 +521,16 @@ class Physics {
                                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const {
     if (!(radius >= 0)) return {};
     return All({QueryShape::Kind::Sphere, origin, origin, radius}, direction, maxDistance, {layers, triggers});
+  }
+  /// The nearest hit of a swept sphere that is not on `ignored` or below it, as
+  /// RaycastOutside.
+  std::optional<RaycastHit> SphereCastOutside(const GameObject& ignored, Vec3 origin, float radius, Vec3 direction,
+                                              float maxDistance = kInfinity,
+                                              LayerMask layers = LayerMask::DefaultRaycastLayers(),
+                                              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const {
+    if (!(radius >= 0)) return std::nullopt;
+    return Nearest({QueryShape::Kind::Sphere, origin, origin, radius}, direction, maxDistance,
+                   {layers, triggers, &ignored});
   }
   /// SphereCastAll into `hits` (cleared first), as RaycastNonAlloc.
   size_t SphereCastNonAlloc(Vec3 origin, float radius, Vec3 direction, std::vector<RaycastHit>& hits,
@@ -640,6 +662,8 @@ class CharacterJoint : public Component {
   /// Whether the two joined bodies collide with each other (usually not).
   bool enableCollision = false;
 
+  /// Makes the joint known to the physics of its world.
+  void OnEnable() override;
   ~CharacterJoint() override;
 
   static void Describe(ComponentType<CharacterJoint>& type);

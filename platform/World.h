@@ -132,8 +132,8 @@ class World final : public SceneLoader {
     return nullptr;
   }
   /// Every component of type T in scene order. Cost: a walk over the scene the first time
-  /// a type is asked for after the tree changed (structureVersion), a walk over the
-  /// components of that type otherwise.
+  /// a type is asked for after a component of the type came or went (or objects were
+  /// re-ordered), a walk over the components of that type otherwise.
   /// Calls `fn` with every component of type T in scene order, as FindComponents finds
   /// them, without making a list: for callers that look every frame.
   template <class T, class F>
@@ -199,9 +199,9 @@ class World final : public SceneLoader {
 
   /// Counts for the debug overlay and tests.
   size_t objectCount() const;
-  /// Grows whenever an object is made, removed or re-parented or a component is added or
-  /// removed, so a cache of what lies where (a collider's body) knows when to look again.
-  uint64_t structureVersion() const;
+  /// Grows whenever an object is re-parented, so a cache of what lies under what (a
+  /// collider's body) knows when to look again.
+  uint64_t hierarchyVersion() const;
   size_t runningSequenceCount() const;
 
   // ---- engine use (components, sequences) ----

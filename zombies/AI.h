@@ -213,7 +213,6 @@ class AI : public Component {
   bool TargetAvailable() const;
   float HorizontalAngleTo(Vec3 point) const;
 
-  std::vector<RaycastHit> hits_;
   bool audioMade_ = false;
 };
 

@@ -77,12 +77,15 @@ void AI::CanSeeTarget() {
     targetVisible = false;
     return;
   }
+  // What the sight line meets first beyond the character's own body decides: the
+  // target's own collider shows it, anything else hides it.
   Physics& physics = PhysicsOf(world());
+  std::optional<RaycastHit> first;
   if (TargetIsPlayer()) {
     const float radius = 0.35f * (agent ? agent->radius : 0.5f);
-    physics.SphereCastNonAlloc(eye, radius, targetDirection, hits_, targetDistance, searchMask);
+    first = physics.SphereCastOutside(gameObject(), eye, radius, targetDirection, targetDistance, searchMask);
   } else {
-    physics.RaycastNonAlloc(Ray(eye, targetDirection), hits_, targetDistance, searchMask);
+    first = physics.RaycastOutside(gameObject(), Ray(eye, targetDirection), targetDistance, searchMask);
   }
 
   const bool alerted = huntPlayer || timeout > now || attackedTime + kPursueSeconds > now || heardPlayer;
@@ -99,14 +102,9 @@ void AI::CanSeeTarget() {
 
   const bool friendlyWatching = factionNum == 1 && !playerAttacked && !TargetIsPlayer();
   bool visible = false;
-  for (const RaycastHit& hit : hits_) {
-    if (!hit.collider) continue;
-    const GameObject& struck = hit.collider->gameObject();
-    if (IsOwnPart(struck)) continue;
-    if (IsUnder(struck, target) && !(friendlyWatching && playerObj && IsUnder(struck, playerObj))) {
-      visible = true;
-    }
-    break;
+  if (first && first->collider) {
+    const GameObject& struck = first->collider->gameObject();
+    visible = IsUnder(struck, target) && !(friendlyWatching && playerObj && IsUnder(struck, playerObj));
   }
   sightBlocked = !visible;
   if (visible) {

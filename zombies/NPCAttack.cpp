@@ -99,14 +99,10 @@ void NPCAttack::FireOneShot() {
   const float reach = glm::length(targetPos - rayOrigin);
   targetDir = Ray::Normalised(targetPos - rayOrigin);
 
-  PhysicsOf(world()).RaycastNonAlloc(Ray(rayOrigin, targetDir), hits_, reach, AIComponent->searchMask);
-  const RaycastHit* struck = nullptr;
-  for (const RaycastHit& hit : hits_) {
-    if (hit.collider && !AIComponent->IsOwnPart(hit.collider->gameObject())) {
-      struck = &hit;
-      break;
-    }
-  }
+  // The first thing on the line that is not the character itself is struck.
+  const std::optional<RaycastHit> hit =
+      PhysicsOf(world()).RaycastOutside(gameObject(), Ray(rayOrigin, targetDir), reach, AIComponent->searchMask);
+  const RaycastHit* struck = hit && hit->collider ? &*hit : nullptr;
   hitObject = struck != nullptr;
   if (struck) {
     if (struck->rigidbody) {

@@ -7,10 +7,7 @@
 #include "platform/Audio.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
-#include "platform/Physics.h"
 #include "platform/Registry.h"
-
-#include <vector>
 
 namespace hw {
 
@@ -63,9 +60,6 @@ class NPCAttack : public Component {
  private:
   Vec3 AimPoint();
   void DamageStruck(GameObject& struck);
-
-  /// The latest strike's hits, kept so a strike reuses the list's room.
-  std::vector<RaycastHit> hits_;
 };
 
 }  // namespace hw

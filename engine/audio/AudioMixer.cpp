@@ -33,17 +33,39 @@ AudioListener* AudioMixer::PickListener(std::span<AudioListener* const> listener
   return best;
 }
 
+float AudioMixer::GainOf(const AudioSource& source, const std::optional<ListenerPose>& listener) {
+  if (!listener || source.mute) return 0;
+  const float distance = glm::length(source.gameObject().transform.position() - listener->position);
+  const float gain = std::clamp(source.volume, 0.0f, 1.0f) *
+                     DistanceGain(distance, source.minDistance, source.maxDistance, source.rolloffMode, source.spatialBlend);
+  // Scene data can hold anything: a NaN distance or volume is silence, not noise.
+  return std::isfinite(gain) ? gain : 0.0f;
+}
+
 void AudioMixer::Mix(std::span<AudioSource* const> sources, const std::optional<ListenerPose>& listener,
                      std::span<float> out) {
   std::fill(out.begin(), out.end(), 0.0f);
+  // The loudest kMaxHeardSources sounding sources are mixed; quieter ones play on
+  // unheard (a crowd's footsteps would cost a mix each, and nobody hears the rest).
+  loudness_.clear();
   for (AudioSource* s : sources) {
-    if (s) MixSource(*s, listener, out);
+    if (s && (s->playing_ || !s->oneShots_.empty())) loudness_.push_back(GainOf(*s, listener));
+  }
+  float floor = -1;  // sources this loud or quieter are not mixed
+  if (loudness_.size() > kMaxHeardSources) {
+    const auto nth = loudness_.end() - static_cast<long>(kMaxHeardSources) - 1;
+    std::nth_element(loudness_.begin(), nth, loudness_.end());
+    floor = *nth;
+  }
+  for (AudioSource* s : sources) {
+    if (s) MixSource(*s, listener, out, floor);
   }
   for (float& v : out) v = v == v ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
   renderedFrames_ += static_cast<long long>(out.size() / kChannels);
 }
 
-void AudioMixer::MixSource(AudioSource& source, const std::optional<ListenerPose>& listener, std::span<float> out) {
+void AudioMixer::MixSource(AudioSource& source, const std::optional<ListenerPose>& listener, std::span<float> out,
+                           float floor) {
   // Changing the clip while it plays stops the old one.
   if (source.playing_ && !(source.main_.clip == source.clip)) {
     source.playing_ = false;
@@ -55,15 +77,12 @@ void AudioMixer::MixSource(AudioSource& source, const std::optional<ListenerPose
   // the position meaningless.
   const double pitch = std::min(static_cast<double>(source.pitch), kMaxPitch);
 
-  float gain = 0, pan = 0;
-  if (listener && !source.mute) {
+  float gain = GainOf(source, listener), pan = 0;
+  if (gain <= floor) gain = 0;
+  if (gain > 0) {
     const float distance = glm::length(source.gameObject().transform.position() - listener->position);
-    gain = std::clamp(source.volume, 0.0f, 1.0f) *
-           DistanceGain(distance, source.minDistance, source.maxDistance, source.rolloffMode, source.spatialBlend);
     pan = PanOf(source, *listener, distance);
   }
-  // Scene data can hold anything: a NaN distance or volume is silence, not noise.
-  if (!std::isfinite(gain)) gain = 0;
   if (!std::isfinite(pan)) pan = 0;
   const float left = gain * std::min(1.0f, 1 - pan);
   const float right = gain * std::min(1.0f, 1 + pan);

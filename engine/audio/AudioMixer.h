@@ -24,6 +24,7 @@ struct ListenerPose {
 class AudioMixer {
  public:
   static constexpr int kChannels = 2;
+  static constexpr size_t kMaxHeardSources = 32;
 
   /// `sampleRate` of the output. [Units: frames per second] [Limit: > 0]
   explicit AudioMixer(int sampleRate = 44100);
@@ -35,7 +36,8 @@ class AudioMixer {
   /// Renders the next out.size() / 2 frames of `sources` (which must stay alive for the
   /// call) into `out`, overwriting it, and advances the sources: their positions move on,
   /// ended clips stop. Without a listener every source advances but nothing is heard.
-  /// Each source's position is taken once per call.
+  /// Each source's position is taken once per call. At most kMaxHeardSources sources
+  /// are heard at once, the loudest at the listener; the others play on unheard.
   void Mix(std::span<AudioSource* const> sources, const std::optional<ListenerPose>& listener, std::span<float> out);
 
   /// The listener that hears: of the enabled ones on active objects, the one enabled
@@ -46,10 +48,14 @@ class AudioMixer {
   /// Adds one voice to out[offset, frames); returns false once it has ended.
   bool MixVoice(AudioSource::Voice& voice, bool loop, double step, float gainLeft, float gainRight,
                 std::span<float> out, int offset) const;
-  void MixSource(AudioSource& source, const std::optional<ListenerPose>& listener, std::span<float> out);
+  /// Mixes one source, unheard when its gain is at most `floor`.
+  void MixSource(AudioSource& source, const std::optional<ListenerPose>& listener, std::span<float> out, float floor);
+  /// Volume × distance gain at the listener; 0 without one, muted, or for bad values.
+  static float GainOf(const AudioSource& source, const std::optional<ListenerPose>& listener);
 
   int sampleRate_;
   long long renderedFrames_ = 0;
+  std::vector<float> loudness_;  // kept from call to call
 };
 
 }  // namespace hw

@@ -87,6 +87,10 @@ void BulletPhysics::Register(Rigidbody& body) {
   impl_->Add(body);
   body.physicsWorld_ = &world_;
 }
+void BulletPhysics::Register(CharacterJoint&) {
+  // Found on its body's object at the next sync, with whatever body it names then.
+  impl_->findJoints = true;
+}
 void BulletPhysics::Unregister(const Collider* collider) {
   const auto found = impl_->colliders.find(collider);
   if (found == impl_->colliders.end()) return;

@@ -39,6 +39,7 @@ class BulletPhysics final : public Physics, public WorldSystem {
   /// Engine hooks from the components' enable calls and destructors.
   void Register(Collider& collider);
   void Register(Rigidbody& body);
+  void Register(CharacterJoint& joint);
   void Unregister(const Collider* collider);
   void Unregister(const Rigidbody* body);
   void Unregister(const CharacterJoint* joint);

@@ -12,12 +12,30 @@ using Hit = Impl::Hit;
 
 bool ByOrder(const ColliderEntry* a, const ColliderEntry* b) { return a->order < b->order; }
 
+bool IsUnder(const GameObject& object, const GameObject* root) {
+  for (const GameObject* o = &object; o; o = o->parent()) {
+    if (o == root) return true;
+  }
+  return false;
+}
+
+// Whether every collider of the Bullet object lies in the filter's ignored tree, so the
+// object need not be tested at all.
+bool WhollyIgnored(const btBroadphaseProxy* proxy, const QueryFilter& filter) {
+  if (!filter.ignoredTree) return false;
+  const Owner* owner = OwnerOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  if (!owner) return false;
+  if (owner->group) return owner->group->frameObject && IsUnder(*owner->group->frameObject, filter.ignoredTree);
+  if (owner->body) return IsUnder(BodyObject(*owner->body), filter.ignoredTree);
+  return owner->collider && IsUnder(owner->collider->collider->gameObject(), filter.ignoredTree);
+}
+
 struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
   OverlapCallback(const Impl& impl, const btCollisionObject& probe, const QueryFilter& filter,
                   std::vector<ColliderEntry*>& found)
       : found(found), impl_(impl), probe_(probe), filter_(filter) {}
-  // Every object is a candidate; each collider is judged in addSingleResult.
-  bool needsCollision(btBroadphaseProxy*) const override { return true; }
+  // Every object is a candidate but the ignored ones; each collider is judged in addSingleResult.
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return !WhollyIgnored(proxy, filter_); }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, int, int index0,
                            const btCollisionObjectWrapper* wrap1, int, int index1) override {
     if (cp.getDistance() > 0) return 0;
@@ -52,7 +70,7 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
   // ray's own start).
   RayCallback(const Impl& impl, const QueryFilter& filter, bool nearest, float skipFraction, std::vector<Hit>& hits)
       : hits(hits), impl_(impl), filter_(filter), nearest_(nearest), skipFraction_(skipFraction) {}
-  bool needsCollision(btBroadphaseProxy*) const override { return true; }
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return !WhollyIgnored(proxy, filter_); }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     ColliderEntry* entry = AcceptedCollider(impl_, filter_, r.m_collisionObject, r.m_localShapeInfo);
     if (!entry) return m_closestHitFraction;
@@ -74,7 +92,7 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
 struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
   SweepCallback(const Impl& impl, const QueryFilter& filter, bool nearest, std::vector<Hit>& hits)
       : hits(hits), impl_(impl), filter_(filter), nearest_(nearest) {}
-  bool needsCollision(btBroadphaseProxy*) const override { return true; }
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return !WhollyIgnored(proxy, filter_); }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
     ColliderEntry* entry = AcceptedCollider(impl_, filter_, r.m_hitCollisionObject, r.m_localShapeInfo);
     if (!entry) return m_closestHitFraction;
@@ -97,7 +115,8 @@ bool BulletPhysics::Impl::Accept(const ColliderEntry* entry, const QueryFilter& 
   // Enabled state is read now, so switching a collider off hides it from the next query.
   if (!entry || entry->role == Role::None || !entry->collider->isActiveAndEnabled()) return false;
   if (entry->role == Role::Trigger && filter.triggers != QueryTriggerInteraction::Collide) return false;
-  return filter.layers.Contains(entry->collider->gameObject().layer());
+  if (!filter.layers.Contains(entry->collider->gameObject().layer())) return false;
+  return !filter.ignoredTree || !IsUnder(entry->collider->gameObject(), filter.ignoredTree);
 }
 
 btConvexShape& BulletPhysics::Impl::MakeProbe(const QueryShape& shape, float minimumRadius, btTransform& pose) {
@@ -125,6 +144,110 @@ struct Candidates final : btBroadphaseAabbCallback {
 };
 }  // namespace
 
+namespace {
+// The colliders of a compound object, by child index; null when the object is no
+// compound of ours (a lone collider, a body using its one part's shape directly).
+const std::vector<ColliderEntry*>* PartsOf(const btCollisionObject* object) {
+  if (!object->getCollisionShape()->isCompound()) return nullptr;
+  const Owner* owner = OwnerOf(object);
+  const std::vector<ColliderEntry*>* parts =
+      !owner ? nullptr : owner->group ? &owner->group->parts : owner->body ? &owner->body->parts : nullptr;
+  const auto* compound = static_cast<const btCompoundShape*>(object->getCollisionShape());
+  return parts && static_cast<int>(parts->size()) == compound->getNumChildShapes() ? parts : nullptr;
+}
+
+// Bullet's sweep callback's view of the path, for gathering what lies along it.
+struct SweepCandidates final : btBroadphaseRayCallback {
+  SweepCandidates(const btVector3& from, const btVector3& to, const btCollisionWorld::ConvexResultCallback& callback,
+                  std::vector<const btCollisionObject*>& out)
+      : out(out), callback(callback) {
+    const btVector3 along = to - from;
+    const btVector3 direction = along.fuzzyZero() ? btVector3(0, 0, 0) : along.normalized();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = direction[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / direction[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = direction.dot(along);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (callback.m_closestHitFraction == 0) return false;
+    if (callback.needsCollision(const_cast<btBroadphaseProxy*>(proxy)))
+      out.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return true;
+  }
+  std::vector<const btCollisionObject*>& out;
+  const btCollisionWorld::ConvexResultCallback& callback;
+};
+}  // namespace
+
+void BulletPhysics::Impl::SweepTest(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                                    btCollisionWorld::ConvexResultCallback& callback) {
+  // The cast shape's box, turning with the sweep, as Bullet's own sweep works it out.
+  btVector3 castLow, castHigh;
+  {
+    btVector3 linear, angular;
+    btTransformUtil::calculateVelocity(from, to, 1, linear, angular);
+    btTransform turn = btTransform::getIdentity();
+    turn.setRotation(from.getRotation());
+    shape.calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1, castLow, castHigh);
+  }
+  std::vector<const btCollisionObject*>& candidates = scratch.candidates;
+  const size_t first = candidates.size();
+  SweepCandidates collect(from.getOrigin(), to.getOrigin(), callback, candidates);
+  broadphase.rayTest(from.getOrigin(), to.getOrigin(), collect, castLow, castHigh);
+  // Every piece the swept shape may meet (a whole object, or one child of a compound:
+  // a body of several colliders, a held ragdoll), nearest box first, so that once a hit
+  // is found the pieces whose box lies beyond it need no test at all.
+  std::vector<SweepPiece>& pieces = scratch.pieces;
+  const size_t firstPiece = pieces.size();
+  auto consider = [&](btCollisionObject* object, int child, const btTransform& pose, const btCollisionShape& shapeHit) {
+    btVector3 low, high;
+    shapeHit.getAabb(pose, low, high);
+    const btVector3 bounds[2] = {low - castHigh, high - castLow};
+    btScalar enter = 0;
+    if (btRayAabb2(from.getOrigin(), collect.m_rayDirectionInverse, collect.m_signs, bounds, enter, 0,
+                   collect.m_lambda_max))
+      pieces.push_back({std::max(enter, btScalar(0)), object, child, pieces.size()});
+  };
+  for (size_t i = first; i < candidates.size(); ++i) {
+    auto* object = const_cast<btCollisionObject*>(candidates[i]);
+    const btCollisionShape* whole = object->getCollisionShape();
+    const std::vector<ColliderEntry*>* parts = PartsOf(object);
+    const auto* compound = whole->isCompound() ? static_cast<const btCompoundShape*>(whole) : nullptr;
+    if (!compound || !parts) {
+      consider(object, -1, object->getWorldTransform(), *whole);
+      continue;
+    }
+    for (int k = 0; k < compound->getNumChildShapes(); ++k) {
+      if ((*parts)[static_cast<size_t>(k)])
+        consider(object, k, object->getWorldTransform() * compound->getChildTransform(k), *compound->getChildShape(k));
+    }
+  }
+  std::sort(pieces.begin() + static_cast<long>(firstPiece), pieces.end(),
+            [](const SweepPiece& a, const SweepPiece& b) { return a.enter != b.enter ? a.enter < b.enter : a.seq < b.seq; });
+  for (size_t i = firstPiece; i < pieces.size(); ++i) {
+    const SweepPiece& piece = pieces[i];
+    // A nearest-hit sweep has found something before this piece's box begins.
+    if (piece.enter > callback.m_closestHitFraction * collect.m_lambda_max) break;
+    if (piece.child < 0) {
+      btCollisionWorld::objectQuerySingle(&shape, from, to, piece.object, piece.object->getCollisionShape(),
+                                          piece.object->getWorldTransform(), callback, 0);
+      continue;
+    }
+    const auto* compound = static_cast<const btCompoundShape*>(piece.object->getCollisionShape());
+    const btTransform pose = piece.object->getWorldTransform() * compound->getChildTransform(piece.child);
+    btCollisionShape* child = const_cast<btCollisionShape*>(compound->getChildShape(piece.child));
+    // The part on its own, standing for its collider as the compound's child does.
+    btCollisionObject single;
+    single.setCollisionShape(child);
+    single.setWorldTransform(pose);
+    single.setUserPointer(&(*PartsOf(piece.object))[static_cast<size_t>(piece.child)]->owner);
+    btCollisionWorld::objectQuerySingle(&shape, from, to, &single, child, pose, callback, 0);
+  }
+  pieces.resize(firstPiece);
+  candidates.resize(first);
+}
+
 void BulletPhysics::Impl::ContactTest(btCollisionObject& probe, btCollisionWorld::ContactResultCallback& callback) {
   btVector3 low, high;
   probe.getCollisionShape()->getAabb(probe.getWorldTransform(), low, high);
@@ -136,15 +259,12 @@ void BulletPhysics::Impl::ContactTest(btCollisionObject& probe, btCollisionWorld
     auto* object = const_cast<btCollisionObject*>(candidates[i]);
     if (!callback.needsCollision(object->getBroadphaseHandle())) continue;
     // A compound (a body of several colliders, a held ragdoll) is tested child by child.
-    const Owner* owner = OwnerOf(object);
-    const btCollisionShape* shape = object->getCollisionShape();
-    const std::vector<ColliderEntry*>* parts =
-        !owner ? nullptr : owner->group ? &owner->group->parts : owner->body ? &owner->body->parts : nullptr;
-    const auto* compound = shape->isCompound() ? static_cast<const btCompoundShape*>(shape) : nullptr;
-    if (!compound || !parts || static_cast<int>(parts->size()) != compound->getNumChildShapes()) {
+    const std::vector<ColliderEntry*>* parts = PartsOf(object);
+    if (!parts) {
       dynamics.contactPairTest(&probe, object, callback);
       continue;
     }
+    const auto* compound = static_cast<const btCompoundShape*>(object->getCollisionShape());
     for (int k = 0; k < compound->getNumChildShapes(); ++k) {
       ColliderEntry* part = (*parts)[static_cast<size_t>(k)];
       if (!part) continue;
@@ -187,6 +307,7 @@ void BulletPhysics::Impl::SyncForQuery() {
     return;
   }
   if (pending.empty()) return;
+  NoteHierarchy();
   std::sort(pending.begin(), pending.end(), ByOrder);
   for (size_t i = 0; i < pending.size(); ++i) SyncCollider(*pending[i]);
   pending.clear();
@@ -255,7 +376,7 @@ void BulletPhysics::Impl::Cast(const QueryShape& shape, Vec3 direction, float ma
       to.setOrigin(pose.getOrigin() + ToBt(direction * end));
       leg.clear();
       SweepCallback callback(*this, filter, nearestOnly && startInside.empty(), leg);
-      dynamics.convexSweepTest(&probe, from, to, callback, 0);
+      SweepTest(probe, from, to, callback);
       bool found = false;
       for (Hit& h : leg) {
         if (inside(h.entry)) continue;

@@ -137,6 +137,8 @@ BodyEntry& BulletPhysics::Impl::Add(Rigidbody& body) {
     slot->rigid->setUserPointer(&slot->owner);
     slot->rigid->setCollisionFlags(slot->rigid->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     bodyList.push_back(slot.get());
+    // Colliders below it may belong to it now.
+    ++attachmentEpoch;
   }
   return *slot;
 }
@@ -222,6 +224,7 @@ void BulletPhysics::Impl::Forget(BodyEntry& entry) {
     }
   }
   std::erase(bodyList, &entry);
+  ++attachmentEpoch;
   regroup = true;
 }
 
@@ -308,11 +311,11 @@ void BulletPhysics::Impl::MakeOwnObject(ColliderEntry& entry, Role role) {
 }
 
 Rigidbody* BulletPhysics::Impl::AttachedBody(ColliderEntry& entry) {
-  const uint64_t version = world.structureVersion();
-  if (entry.attachedAt != version) {
+  if (entry.attachedAt != attachmentEpoch) {
     entry.attached = entry.collider->attachedRigidbody();
     entry.attachedEntry = entry.attached ? &Add(*entry.attached) : nullptr;
-    entry.attachedAt = version;
+    // Looked up as of now, even when that made a new body (which moved the epoch on).
+    entry.attachedAt = attachmentEpoch;
   }
   return entry.attached;
 }
@@ -824,19 +827,16 @@ void BulletPhysics::Impl::PlaceGroup(GroupEntry& g) {
 }
 
 void BulletPhysics::Impl::Sync(bool forStep, float dt) {
-  const uint64_t version = world.structureVersion();
-  const bool treeChanged = version != structureSeen;
-  if (treeChanged) {
-    structureSeen = version;
-    regroup = true;
-  }
+  const bool treeChanged = NoteHierarchy();
+  const bool lookForJoints = findJoints;
+  findJoints = false;
   for (size_t i = 0; i < colliderList.size(); ++i) SyncCollider(*colliderList[i]);
 
   // Bodies in the order they became known, so a run repeats exactly.
   for (size_t i = 0; i < bodyList.size(); ++i) {
     BodyEntry& body = *bodyList[i];
     GameObject& object = BodyObject(body);
-    if (treeChanged || !body.jointsFound) {
+    if (treeChanged || lookForJoints || !body.jointsFound) {
       body.depth = Depth(object);
       FindJoints(body);
       body.jointsFound = true;

@@ -29,7 +29,7 @@ inline constexpr float kTouchDistance = 0.01f;
 inline constexpr float kBoxMargin = 0.04f;
 inline constexpr float kMeshMargin = 0.01f;
 // Length of a swept shape's first leg; later legs double. [Units: world units]
-inline constexpr float kFirstSweepLeg = 4;
+inline constexpr float kFirstSweepLeg = 1;
 
 inline btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
 inline btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
@@ -95,7 +95,7 @@ struct ColliderEntry {
   Role role = Role::None;
   BodyEntry* body = nullptr;  // the body it belongs to (BodyPart, BodyMesh, Trigger on a body)
   ShapeKind shapeClass = ShapeKind::None;
-  // attachedRigidbody (and its entry) as of the world's structure version `attachedAt`.
+  // attachedRigidbody (and its entry) as of the physics' attachment epoch `attachedAt`.
   Rigidbody* attached = nullptr;
   BodyEntry* attachedEntry = nullptr;
   uint64_t attachedAt = ~uint64_t{0};
@@ -268,9 +268,21 @@ struct BulletPhysics::Impl {
   std::vector<std::unique_ptr<GroupEntry>> groups;  // by order
   // A body's holdable state, a joint or the tree changed: ragdolls are grouped again.
   bool regroup = true;
-  // The world's structure version the colliders' bodies and the bodies' joints were
-  // looked up at.
-  uint64_t structureSeen = ~uint64_t{0};
+  // The world's hierarchy version last seen; a change re-parented something.
+  uint64_t hierarchySeen = ~uint64_t{0};
+  // Grows when what a collider's body is may have changed (re-parenting, a body known or
+  // forgotten): colliders look their body up again.
+  uint64_t attachmentEpoch = 0;
+  // A joint was enabled: every body's joints are looked for at the next sync.
+  bool findJoints = true;
+  // Takes note of re-parenting since the last call; true when there was some.
+  bool NoteHierarchy() {
+    if (world.hierarchyVersion() == hierarchySeen) return false;
+    hierarchySeen = world.hierarchyVersion();
+    ++attachmentEpoch;
+    regroup = true;
+    return true;
+  }
   // Shapes that a compound may still point at until its next rebuild.
   std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
   std::vector<std::unique_ptr<btTriangleMesh>> retiredTriangles;
@@ -328,7 +340,15 @@ struct BulletPhysics::Impl {
     std::vector<Component*> components;
     std::vector<BodyEntry*> members;
     std::vector<const btCollisionObject*> candidates;
+    struct SweepPiece {
+      btScalar enter;  // where the path meets its box (expanded by the cast shape's)
+      btCollisionObject* object;
+      int child;  // -1: the whole object
+      size_t seq;  // the order found in, for equal distances
+    };
+    std::vector<SweepPiece> pieces;
   };
+  using SweepPiece = Scratch::SweepPiece;
   Scratch scratch;
   // The query shapes, made in place for each cast.
   std::optional<btSphereShape> probeSphere;
@@ -541,6 +561,12 @@ struct BulletPhysics::Impl {
   // Bullet's compound test allocates for every test, and this runs every step for
   // triggers and for every overlap and sweep query.
   void ContactTest(btCollisionObject& probe, btCollisionWorld::ContactResultCallback& callback);
+
+  // Bullet's convexSweepTest, except that a compound's children are swept one by one,
+  // and only those whose box lies along the path: Bullet sweeps every child, and a
+  // character's sight line meets the crowd's compounds on every tick.
+  void SweepTest(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                 btCollisionWorld::ConvexResultCallback& callback);
 
   // The colliders the shape overlaps, each once, into `out` (cleared first).
   void Overlapping(const QueryShape& shape, const QueryFilter& filter, float minimumRadius,

@@ -292,6 +292,10 @@ void Rigidbody::Describe(ComponentType<Rigidbody>& type) {
       .Op("WakeUp", &Rigidbody::WakeUp);
 }
 
+void CharacterJoint::OnEnable() {
+  if (BulletPhysics* physics = BulletPhysics::Of(&world())) physics->Register(*this);
+}
+
 CharacterJoint::~CharacterJoint() {
   if (!physicsWorld_) return;
   if (BulletPhysics* physics = BulletPhysics::Of(physicsWorld_)) physics->Unregister(this);

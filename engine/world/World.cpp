@@ -56,17 +56,28 @@ struct World::Impl {
   std::vector<WorldSystem*> systems;
   std::vector<Component*> order;  // every component of the scene, in scene order
   bool orderDirty = true;
-  // Counts changes of the object tree and of components lists (see structureVersion).
-  uint64_t structureVersion = 0;
-  // FindComponents' answers per type, as of a structure version.
+  // Grows when an object is re-parented (see hierarchyVersion).
+  uint64_t hierarchyVersion = 0;
+  // FindComponents' answers per type: every component of the scene of that type, in
+  // scene order, until a component of the type comes or goes or the order changes.
   struct TypeList {
-    uint64_t version = ~uint64_t{0};
+    bool valid = false;
+    bool (*matches)(const Component&) = nullptr;
     std::vector<Component*> components;
   };
   std::unordered_map<std::type_index, TypeList> byType;
-  void TreeChanged() {
+  void ComponentCameOrWent(const Component& c) {
+    for (auto& [type, list] : byType) {
+      if (list.valid && list.matches(c)) list.valid = false;
+    }
+  }
+  void TreeCameOrWent(GameObject& o) {
+    for (const auto& c : o.components_) ComponentCameOrWent(*c);
+    for (const auto& child : o.children_) TreeCameOrWent(*child);
+  }
+  void OrderChanged() {
     orderDirty = true;
-    ++structureVersion;
+    for (auto& [type, list] : byType) list.valid = false;
   }
   std::vector<Component*> pendingStart;
   std::vector<GameObject*> destroyQueue;
@@ -95,7 +106,7 @@ struct World::Impl {
     } else if (!(owned = take(roots)) && !(owned = take(stagedOwned))) {
       owned = take(templates);
     }
-    TreeChanged();
+    orderDirty = true;
     return owned;
   }
 
@@ -286,7 +297,8 @@ struct World::Impl {
     StopTasksOf(c, StopWhich::All, {});
     std::erase(pendingStart, &c);
     std::erase(componentDestroyQueue, &c);
-    TreeChanged();
+    orderDirty = true;
+    ComponentCameOrWent(c);
   }
 
   static void MarkDestroyed(GameObject& o) {
@@ -440,7 +452,7 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
   }
   o.inScene_ = parent ? parent->inScene_ : true;
   im.SetTreeActive(o, parent ? parent->activeInHierarchy_ : true);
-  im.TreeChanged();
+  im.orderDirty = true;
   return o;
 }
 
@@ -524,12 +536,13 @@ void World::ForEachObject(const std::function<void(GameObject&)>& fn) const {
   for (size_t i = 0; i < impl_->roots.size(); ++i) impl_->roots[i]->ForEachInTree(fn);
 }
 
-uint64_t World::structureVersion() const { return impl_->structureVersion; }
+uint64_t World::hierarchyVersion() const { return impl_->hierarchyVersion; }
 
 const std::vector<Component*>& World::ComponentsOfType(std::type_index type, bool (*matches)(const Component&)) const {
   Impl::TypeList& list = impl_->byType[type];
-  if (list.version != impl_->structureVersion) {
-    list.version = impl_->structureVersion;
+  if (!list.valid) {
+    list.valid = true;
+    list.matches = matches;
     list.components.clear();
     ForEachObject([&](GameObject& o) {
       for (const auto& c : o.components_) {
@@ -706,7 +719,8 @@ World::Build::~Build() {
     while (top->parent_) top = top->parent_;
     if (o->parent_ && top->inScene_) Impl::MarkInScene(*o, true);
   }
-  im.TreeChanged();
+  im.orderDirty = true;
+  for (GameObject* o : mine) im.TreeCameOrWent(*o);
   for (GameObject* o : mine) im.SetTreeActive(*o, o->parent_ ? o->parent_->activeInHierarchy_ : true);
 }
 
@@ -769,6 +783,8 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorldTransform) {
     transform.SetLocalScale(worldScale / glm::max(glm::abs(parentScale), Vec3(1e-6f)) * glm::sign(parentScale));
   }
   World::Impl::MarkInScene(*this, newParent ? newParent->inScene_ : wasInScene);
+  ++im.hierarchyVersion;
+  im.OrderChanged();
   im.SetTreeActive(*this, newParent ? newParent->activeInHierarchy_ : true);
 }
 
@@ -790,7 +806,7 @@ void GameObject::SetSiblingIndex(int index) {
   list.erase(it);
   const auto at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
   list.insert(list.begin() + static_cast<long>(at), std::move(owned));
-  world_->impl_->TreeChanged();
+  world_->impl_->OrderChanged();
 }
 
 Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
@@ -799,7 +815,8 @@ Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
   c.typeInfo_ = registry::Find(std::type_index(typeid(c)));
   components_.push_back(std::move(component));
   World::Impl& im = *world_->impl_;
-  im.TreeChanged();
+  im.orderDirty = true;
+  im.ComponentCameOrWent(c);
   if (activeInHierarchy_) {
     c.awoken_ = true;
     world_->Guard(c, "Awake", [&] { c.Awake(); });
