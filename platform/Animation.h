@@ -274,6 +274,8 @@ class Animator : public Component {
 
   Animator();
   ~Animator() override;
+  /// Takes the transitions the parameters allow now (engine use: after a change).
+  void TakeDueTransitions();
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;

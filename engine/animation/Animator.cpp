@@ -300,6 +300,9 @@ void Animator::Update() {
     Play(rt.data->states[t.to].name, 0, std::numeric_limits<float>::quiet_NaN());
     return;
   }
+  // A state entered by an exit time or by Play goes on at once where the parameters
+  // already say so (walking still set when a hit reaction ends).
+  TakeDueTransitions();
 }
 
 namespace {
@@ -332,16 +335,21 @@ static void SetValue(Animator& self, Animator::Runtime& rt, std::string_view nam
   }
   rt.values[i] = value;
   // Parameters set in a sequence or a late call show at once, not a frame later.
-  for (int hops = 0; hops < 4 && rt.Ready(); ++hops) {
+  self.TakeDueTransitions();
+}
+
+void Animator::TakeDueTransitions() {
+  Runtime& rt = *rt_;
+  for (int hops = 0; hops < 4 && rt.Ready() && rt.current >= 0; ++hops) {
     const Data::Transition* t = Due(*rt.data, rt.values, rt.current);
     if (!t) break;
     for (const auto& c : t->conditions) {
       if (rt.data->parameters[c.parameter].kind == ParameterKind::Trigger) rt.values[c.parameter] = 0;
     }
     rt.current = t->to;
-    rt.enteredAt = self.world().time.time;
-    self.currentState = rt.data->states[t->to].name;
-    rt.player->CrossFade(self.currentState, t->duration, PlayMode::StopAll);
+    rt.enteredAt = world().time.time;
+    currentState = rt.data->states[t->to].name;
+    rt.player->CrossFade(currentState, t->duration, PlayMode::StopAll);
   }
 }
 

@@ -117,6 +117,10 @@ size_t BulletPhysics::jointCount() const {
       std::count_if(impl_->jointList.begin(), impl_->jointList.end(), [](const auto* j) { return j->ready; }));
 }
 
+size_t BulletPhysics::bulletObjectCount() const {
+  return static_cast<size_t>(impl_->dynamics.getNumCollisionObjects());
+}
+
 void BulletPhysics::Cast(const QueryShape& shape, Vec3 direction, float maxDistance, const QueryFilter& filter,
                          bool nearestOnly, std::vector<RaycastHit>& out) const {
   impl_->Cast(shape, direction, maxDistance, filter, nearestOnly, out);

@@ -47,10 +47,13 @@ class BulletPhysics final : public Physics, public WorldSystem {
   /// The Bullet backend of `world`, or null when it has another physics (or none).
   static BulletPhysics* Of(const World* world);
 
-  /// Counts for the debug overlay and tests.
+  /// Counts for the debug overlay and tests. jointCount: the joints that hold, as a
+  /// constraint or with their ragdoll held whole.
   size_t colliderCount() const;
   size_t bodyCount() const;
   size_t jointCount() const;
+  /// Objects in Bullet's world: a held ragdoll (every bone kinematic) is one.
+  size_t bulletObjectCount() const;
 
   struct Impl;
 

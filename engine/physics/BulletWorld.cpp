@@ -84,7 +84,7 @@ BulletPhysics::Impl::~Impl() {
     if (entry->object && entry->object->getBroadphaseHandle()) dynamics.removeCollisionObject(entry->object.get());
   }
   for (auto& group : groups) {
-    if (group->object.getBroadphaseHandle()) dynamics.removeCollisionObject(&group->object);
+    if (group->inWorld) dynamics.removeRigidBody(group->rigid.get());
   }
 }
 
@@ -752,7 +752,9 @@ void BulletPhysics::Impl::MakeGroup(std::vector<BodyEntry*>& members) {
   g.members = members;
   g.layer = members.front()->layer;
   g.frameObject = CommonAncestor(members);
-  g.object.setUserPointer(&g.owner);
+  btRigidBody::btRigidBodyConstructionInfo info(0, &g.motion, &g.empty);
+  g.rigid = std::make_unique<btRigidBody>(info);
+  g.rigid->setUserPointer(&g.owner);
   for (BodyEntry* m : members) {
     RemoveFromWorld(*m);
     m->group = &g;
@@ -762,7 +764,7 @@ void BulletPhysics::Impl::MakeGroup(std::vector<BodyEntry*>& members) {
 
 void BulletPhysics::Impl::Dissolve(GroupEntry& group) {
   for (BodyEntry* m : group.members) m->group = nullptr;
-  if (group.object.getBroadphaseHandle()) dynamics.removeCollisionObject(&group.object);
+  if (group.inWorld) dynamics.removeRigidBody(group.rigid.get());
   std::erase_if(groups, [&](const std::unique_ptr<GroupEntry>& g) { return g.get() == &group; });
   regroup = true;
 }
@@ -785,7 +787,8 @@ btTransform BulletPhysics::Impl::PoseInGroup(const GroupEntry& group, const Coll
 
 void BulletPhysics::Impl::RebuildGroup(GroupEntry& g) {
   g.dirty = false;
-  if (g.object.getBroadphaseHandle()) dynamics.removeCollisionObject(&g.object);
+  if (g.inWorld) dynamics.removeRigidBody(g.rigid.get());
+  g.inWorld = false;
   g.parts.clear();
   for (BodyEntry* m : g.members) {
     for (ColliderEntry* part : m->parts) {
@@ -797,18 +800,22 @@ void BulletPhysics::Impl::RebuildGroup(GroupEntry& g) {
   const btTransform frameInverse = frame.inverse();
   for (ColliderEntry* part : g.parts) g.compound->addChildShape(PoseInGroup(g, *part, frameInverse), part->shape.get());
   if (g.parts.empty()) return;
-  g.object.setCollisionShape(g.compound.get());
-  g.object.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
-  g.object.setActivationState(DISABLE_DEACTIVATION);
-  g.object.setWorldTransform(frame);
-  g.object.setInterpolationWorldTransform(frame);
+  btRigidBody& rigid = *g.rigid;
+  rigid.setCollisionShape(g.compound.get());
+  rigid.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+  rigid.setMassProps(0, btVector3(0, 0, 0));
+  rigid.setActivationState(DISABLE_DEACTIVATION);
+  rigid.setWorldTransform(frame);
+  rigid.setInterpolationWorldTransform(frame);
+  g.motion.setWorldTransform(frame);
   // Met by dynamic bodies only: kinematic bodies never meet scenery or each other, and
   // casts and overlap tests find it whatever its group.
-  dynamics.addCollisionObject(&g.object, btBroadphaseProxy::KinematicFilter, btBroadphaseProxy::DefaultFilter);
+  dynamics.addRigidBody(&rigid, btBroadphaseProxy::KinematicFilter, btBroadphaseProxy::DefaultFilter);
+  g.inWorld = true;
 }
 
-void BulletPhysics::Impl::PlaceGroup(GroupEntry& g) {
-  if (g.parts.empty() || !g.object.getBroadphaseHandle()) return;
+void BulletPhysics::Impl::PlaceGroup(GroupEntry& g, bool forStep) {
+  if (!g.inWorld) return;
   const btTransform frame = GroupFrame(g);
   const btTransform frameInverse = frame.inverse();
   bool moved = false;
@@ -820,10 +827,13 @@ void BulletPhysics::Impl::PlaceGroup(GroupEntry& g) {
     }
   }
   if (moved) g.compound->recalculateLocalAabb();
-  if (!moved && SamePose(frame, g.object.getWorldTransform())) return;
-  g.object.setWorldTransform(frame);
-  g.object.setInterpolationWorldTransform(frame);
-  dynamics.updateSingleAabb(&g.object);
+  btRigidBody& rigid = *g.rigid;
+  g.motion.setWorldTransform(frame);
+  // A step takes the new pose from the motion state and the box with it; queries see it
+  // at once (the step still works out the motion from the pose of the step before).
+  if (forStep || (!moved && SamePose(frame, rigid.getWorldTransform()))) return;
+  rigid.setWorldTransform(frame);
+  dynamics.updateSingleAabb(&rigid);
 }
 
 void BulletPhysics::Impl::Sync(bool forStep, float dt) {
@@ -880,7 +890,7 @@ void BulletPhysics::Impl::Sync(bool forStep, float dt) {
   }
   for (auto& group : groups) {
     if (group->dirty) RebuildGroup(*group);
-    PlaceGroup(*group);
+    PlaceGroup(*group, forStep);
   }
   retiredShapes.clear();
   retiredTriangles.clear();
@@ -935,6 +945,9 @@ void BulletPhysics::Impl::Step(float dt) {
   Sync(true, dt);
   for (BodyEntry* entry : bodyList) {
     if (entry->inWorld) entry->velocityBeforeStep = entry->rigid->getLinearVelocity();
+  }
+  for (auto& group : groups) {
+    if (group->inWorld) group->velocityBeforeStep = group->rigid->getLinearVelocity();
   }
   if (dt > 0) dynamics.stepSimulation(dt, 0, dt);
   WriteBack();

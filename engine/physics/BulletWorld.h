@@ -159,8 +159,13 @@ struct GroupEntry {
   GameObject* frameObject = nullptr;  // null: the world's frame
   int layer = 0;
   std::unique_ptr<btCompoundShape> compound;
-  btCollisionObject object;
+  // A kinematic body following the frame, so what it meets is pushed with its motion.
+  btEmptyShape empty;
+  btDefaultMotionState motion;
+  std::unique_ptr<btRigidBody> rigid;
+  bool inWorld = false;
   bool dirty = true;  // the parts changed: the compound is built again
+  btVector3 velocityBeforeStep{0, 0, 0};
 };
 
 struct JointEntry {
@@ -479,8 +484,9 @@ struct BulletPhysics::Impl {
   // Ends a held ragdoll: its bodies get their own Bullet bodies at the next sync.
   void Dissolve(GroupEntry& group);
   void RebuildGroup(GroupEntry& group);
-  // Puts the group's object and children where the parts' objects are now.
-  void PlaceGroup(GroupEntry& group);
+  // Puts the group's object and children where the parts' objects are now; for a step,
+  // through its motion state, so the step works out how fast it moved.
+  void PlaceGroup(GroupEntry& group, bool forStep);
   // A part's shape pose in the group's frame.
   static btTransform PoseInGroup(const GroupEntry& group, const ColliderEntry& part, const btTransform& frameInverse);
   static btTransform GroupFrame(const GroupEntry& group) {
@@ -533,6 +539,7 @@ struct BulletPhysics::Impl {
   void Triggers();
 
   static Vec3 VelocityBefore(const ColliderEntry& entry) {
+    if (entry.body && entry.body->group) return bullet::FromBt(entry.body->group->velocityBeforeStep);
     if (!entry.body || !entry.body->inWorld) return Vec3(0);
     return bullet::FromBt(entry.body->velocityBeforeStep);
   }

@@ -2,6 +2,7 @@
 // Play against CrossFade, weights and layers, events, time scale, a disabled component,
 // unknown names, and curves on children and on component fields.
 #include "AnimationFixture.h"
+#include "platform/Render.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -396,6 +397,57 @@ TEST_F(AnimationFixture, AnAnimatedChildThatIsDestroyedIsLetGo) {
   Quarters(2);  // sanitizers catch a write to the freed child
   EXPECT_FLOAT_EQ(X(), 0.75f);
   EXPECT_EQ(rig.childCount(), 0);
+}
+
+// ---- far from the camera --------------------------------------------------------------
+
+TEST_F(AnimationFixture, FarFromTheMainCameraThePoseIsWrittenLessOftenButTimeAndEndsKeepPace) {
+  GameObject& camera = world.CreateObject("Camera");
+  camera.SetTag("MainCamera");
+  camera.AddComponent<Camera>();
+  GameObject& arm = world.CreateObject("Arm", &rig);
+  anim.AddClip(ClipFromText(R"({"length": 8, "wrapMode": "Loop", "curves": [
+      {"path": "Arm", "property": "localPosition", "keys": [[0, 0, 0, 0], [8, 8, 0, 0]]}]})"),
+               "sway");
+  anim.AddClip(ClipFromText(R"({"length": 1.25, "curves": [
+      {"path": "Arm", "property": "localPosition", "keys": [[0, 0, 0, 0], [1.25, 0, 5, 0]]}]})"),
+               "fall");
+  anim.reducedRateDistance = 10;
+  // Each case: how far off the rig stands, and every how many frames the arm moves.
+  struct Case {
+    float distance;
+    int stride;
+  } cases[] = {{5, 1}, {15, 2}, {30, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.distance);
+    rig.transform.SetPosition({0, 0, c.distance});
+    anim.Play("sway");
+    anim.GetState("sway")->time = 0;
+    int moves = 0;
+    float last = arm.transform.localPosition().x;
+    for (int i = 0; i < 16; ++i) {
+      Quarters(1);
+      if (arm.transform.localPosition().x != last) ++moves;
+      last = arm.transform.localPosition().x;
+    }
+    EXPECT_EQ(moves, 16 / c.stride);
+    EXPECT_FLOAT_EQ(anim.GetState("sway")->time, 4) << "time goes on every frame";
+    // The pose is at most stride - 1 frames behind.
+    EXPECT_LE(last, 4);
+    EXPECT_GE(last, 4 - 0.25f * static_cast<float>(c.stride - 1));
+  }
+  // A clip that ends is posed at its end, whichever frame that is.
+  rig.transform.SetPosition({0, 0, 30});
+  anim.Play("fall");
+  Quarters(6);
+  EXPECT_FALSE(anim.IsPlaying("fall"));
+  EXPECT_FLOAT_EQ(arm.transform.localPosition().y, 5);
+  // Without a main camera nothing is far.
+  camera.SetActive(false);
+  anim.Play("sway");
+  const float before = arm.transform.localPosition().x;
+  Quarters(1);
+  EXPECT_NE(arm.transform.localPosition().x, before);
 }
 
 }  // namespace

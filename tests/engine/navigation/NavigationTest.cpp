@@ -354,6 +354,105 @@ TEST(NavMeshAgentWalk, TwoAgentsCrossingDoNotWalkThroughEachOther) {
   EXPECT_LT(b->transform().position().x, -4);
 }
 
+TEST(NavMeshAgentWalk, ANewDestinationNearThePathsEndMovesItAndAFarOneOrOneBehindAWallGetsANewPath) {
+  NavFixture f(FloorWithWall());
+  NavMeshAgent* agent = nullptr;
+  f.placeAgents = [&](World& w) { agent = &MakeAgent(w, {-6, 0, -5}); };
+  f.Load();
+  auto settled = [&] { return agent->hasPath() && !agent->pathPending(); };
+  ASSERT_TRUE(agent->SetDestination({-6, 0, 5}));
+  ASSERT_TRUE(f.RunUntil(settled, 1));
+  struct Case {
+    const char* what;
+    Vec3 to;
+    bool newPath;
+  } cases[] = {
+      {"a step aside: the end moves there at once", {-5.2f, 0, 5.6f}, false},
+      {"a few units on: a new path", {-1, 0, 6}, true},
+      {"close, but across the wall: a new path", {-1, 0, -1}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(agent->SetDestination(c.to));
+    EXPECT_EQ(agent->pathPending(), c.newPath);
+    if (!c.newPath) {
+      EXPECT_LT(glm::length(Vec2(agent->destination().x - c.to.x, agent->destination().z - c.to.z)), 0.06f);
+      EXPECT_TRUE(agent->hasPath());
+    }
+    ASSERT_TRUE(f.RunUntil(settled, 1));
+    // Either way the path ends at the new destination and goes round the wall.
+    const std::vector<Vec3> corners = agent->pathCorners();
+    ASSERT_FALSE(corners.empty());
+    EXPECT_LT(glm::length(Vec2(corners.back().x - c.to.x, corners.back().z - c.to.z)), 0.1f);
+    for (const Vec3& corner : corners) EXPECT_FALSE(InWall(corner, 0.3f)) << corner.x << ", " << corner.z;
+  }
+  // And it gets there.
+  ASSERT_TRUE(f.RunUntil([&] { return !agent->hasPath(); }, 20));
+  EXPECT_LT(glm::length(Vec2(agent->transform().position().x + 1, agent->transform().position().z + 1)), 0.3f);
+}
+
+// A hunting crowd: 200 agents of the zombies' size chasing one point round a wall. The
+// point moves a little every 0.3 s (each move shifts the paths' ends) and once jumps
+// across the room (new paths for all), as the zombies hunt the player.
+TEST(NavMeshCrowd, TwoHundredAgentsChasingAMovingPointKeepApartStayOnTheMeshAndGetThere) {
+  NavGeometry level;
+  AddBox(level, {-30, -0.5f, -30}, {30, 0, 30});
+  AddBox(level, {-30, 0, -0.25f}, {5, 2, 0.25f});  // the way goes round its end at x = 5
+  NavFixture f(level);
+  std::vector<NavMeshAgent*> crowd;
+  f.placeAgents = [&](World& w) {
+    for (int i = 0; i < 200; ++i) {
+      NavMeshAgent& a =
+          MakeAgent(w, {-24.0f + 2.5f * static_cast<float>(i % 20), 0, -27.5f + 2.0f * static_cast<float>(i / 20)});
+      a.radius = 0.4f;
+      a.speed = 3;
+      a.acceleration = 60;
+      a.stoppingDistance = 2;
+      crowd.push_back(&a);
+    }
+  };
+  f.Load();
+  for (NavMeshAgent* a : crowd) ASSERT_TRUE(a->isOnNavMesh());
+  Vec3 target(0, 0, 12);
+  float worstOffMesh = 0;
+  float worstPressed = 0;  // the largest share of the crowd under way pressing into a neighbour
+  bool arriving = false;
+  for (int frame = 0; frame < 60 * 30; ++frame) {
+    if (frame % 18 == 0) {
+      target.x = frame == 60 * 15 ? -15.0f : target.x + 0.05f;
+      for (NavMeshAgent* a : crowd) a->SetDestination(target);
+    }
+    f.Frames(1);
+    if (frame % 10 != 0) continue;
+    int pressed = 0;
+    for (size_t i = 0; i < crowd.size(); ++i) {
+      const Vec3 p = crowd[i]->transform().position();
+      const auto onMesh = f.nav->SamplePosition(p, 0.5f);
+      worstOffMesh = std::max(worstOffMesh, onMesh ? onMesh->distance : 1.0f);
+      EXPECT_FALSE(std::abs(p.z) < 0.25f && p.x < 5) << "agent " << i << " is in the wall";
+      arriving = arriving || glm::length(p - target) < 6;
+      for (size_t j = 0; j < crowd.size(); ++j) {
+        const Vec3 q = crowd[j]->transform().position();
+        if (j != i && glm::length(Vec2(p.x - q.x, p.z - q.z)) < 0.6f) {
+          ++pressed;
+          break;
+        }
+      }
+    }
+    // Until the first arrive: once they throng round the point they press together, as
+    // a crowd does.
+    if (!arriving) worstPressed = std::max(worstPressed, static_cast<float>(pressed) / static_cast<float>(crowd.size()));
+  }
+  EXPECT_LT(worstOffMesh, 0.05f);
+  // Closer than 0.6 (radii of 0.4) only where they squeeze round the wall's end.
+  EXPECT_LT(worstPressed, 0.25f) << worstPressed;
+  // They went round the wall after the point, then after it again when it jumped, and
+  // gathered where it ended up.
+  int near = 0;
+  for (NavMeshAgent* a : crowd) near += glm::length(a->transform().position() - target) < 10 ? 1 : 0;
+  EXPECT_GE(near, 190);
+}
+
 // ---- off the mesh ---------------------------------------------------------------------------
 
 TEST(NavMeshAgentOffMesh, AnAgentWithNoMeshNearbyIsOffItAndStandsStill) {

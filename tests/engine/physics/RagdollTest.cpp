@@ -49,6 +49,54 @@ TEST(BulletRagdolls, AnimatedBonesAreKinematicAndFollowTheirTransforms) {
   EXPECT_NEAR(f.head.transform.position().y, 2.1f, 1e-4f);
 }
 
+TEST(BulletRagdolls, AnAnimatedRagdollIsOneObjectWhoseBonesAreStillHitOneByOne) {
+  Ragdoll f;
+  f.Steps(2);
+  // The floor and the whole ragdoll.
+  EXPECT_EQ(f.physics.bulletObjectCount(), 2u);
+  EXPECT_EQ(f.physics.jointCount(), 2u);
+  // Each bone is its own collider with its own body to a cast, and follows its object.
+  for (GameObject* bone : {&f.hips, &f.spine, &f.head}) {
+    const Vec3 at = bone->transform.position();
+    const auto hit = f.physics.Raycast(Ray(at + Vec3(-3, 0, 0), {1, 0, 0}), 5);
+    ASSERT_TRUE(hit) << bone->name();
+    EXPECT_EQ(&hit->gameObject(), bone);
+    EXPECT_EQ(hit->rigidbody, bone->GetComponent<Rigidbody>());
+    EXPECT_NEAR(hit->point.x, at.x - 0.15f, 0.02f);
+  }
+  // An animated bone moves alone; the next cast finds it where it went.
+  f.head.transform.SetLocalPosition(f.head.transform.localPosition() + Vec3(0, 0, 1));
+  f.Steps(1);
+  const auto moved = f.physics.Raycast(Ray(Vec3(-3, 2.1f, 1), {1, 0, 0}), 5);
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(&moved->gameObject(), &f.head);
+  EXPECT_FALSE(f.physics.Raycast(Ray(Vec3(-3, 2.1f, 0), {1, 0, 0}), 5));
+  // Limp, each bone is a body of its own again, held by its joints.
+  SetRagdollLimp(f.root, true);
+  f.Steps(1);
+  EXPECT_EQ(f.physics.bulletObjectCount(), 4u);
+  EXPECT_EQ(f.physics.jointCount(), 2u);
+}
+
+TEST(BulletRagdolls, AnAnimatedRagdollPushesADynamicBodyButOneLimbGoingLimpLetsAllGo) {
+  Ragdoll f;
+  Rigidbody& ball = f.Ball("ball", {0.8f, 1.6f, 0}, 0.3f);
+  // The animation carries the ragdoll into the ball, as a kinematic body would.
+  for (int i = 1; i <= 20; ++i) {
+    f.root.transform.SetPosition({0.05f * static_cast<float>(i), 0, 0});
+    f.Steps(1);
+  }
+  EXPECT_GT(ball.transform().position().x, 1.3f);
+  // One bone made dynamic: the ragdoll is no longer held whole; the limp head hangs
+  // from the spine, which still follows the animation.
+  const float spineToHead = f.Gap(f.spine, f.head);
+  f.head.GetComponent<Rigidbody>()->isKinematic = false;
+  f.Steps(100);
+  EXPECT_EQ(f.physics.bulletObjectCount(), 5u);  // floor, ball, three bones
+  EXPECT_NEAR(f.Gap(f.spine, f.head), spineToHead, 0.1f);
+  EXPECT_NEAR(f.spine.transform.position().y, 1.6f, 1e-4f);
+}
+
 TEST(BulletRagdolls, ALimpRagdollFallsHeldByItsJointsAndComesToRest) {
   Ragdoll f;
   f.Steps(5);
