@@ -12,6 +12,7 @@
 #include "engine/window/Window.h"
 #include "engine/input/DeviceInput.h"
 #include "engine/input/InputState.h"
+#include "engine/input/PlayerBindings.h"
 #include "engine/navigation/GameNavigation.h"
 #include "engine/physics/BulletPhysics.h"
 #include "engine/content/ContentLibrary.h"
@@ -108,7 +109,12 @@ int RunGame(const Options& options, const std::filesystem::path& executable) {
       return ExitFailed;
     }
     // Keyboard, mouse, gamepads and fingers: every event of the window's pump.
-    devices = std::make_unique<DeviceInput>(input, LoadBindings(DefaultBindingsPath()).bindings, /*openControllers=*/true);
+    const std::filesystem::path bindingsFile = DefaultBindingsPath();
+    PlayerBindings& bindings = PlayerBindings::Instance();
+    bindings.Use(LoadBindings(bindingsFile).bindings, bindingsFile);
+    devices = std::make_unique<DeviceInput>(input, bindings.bindings(), /*openControllers=*/true);
+    bindings.onChange = [&devices](const InputBindings& b) { devices->SetBindings(b); };
+    devices->takeControl = [](const std::string& control) { return PlayerBindings::Instance().Offer(control); };
     window->onEvent = [&devices](const SDL_Event& e) { devices->HandleEvent(e); };
     glRenderer->SetTouchKitSource([&devices](const World& w) { return devices->touchKit().Views(w); });
   }
@@ -196,6 +202,7 @@ int RunGame(const Options& options, const std::filesystem::path& executable) {
     }
   }
   ui::SetPointerInjector({});
+  PlayerBindings::Instance().onChange = nullptr;
   content.ForgetTemplates();
   return rc;
 }

@@ -51,7 +51,12 @@ class CameraControl : public Component {
   static void Describe(ComponentType<CameraControl>& type);
 
  private:
+  /// The player's field of view on this camera, each time the settings change (so an
+  /// aiming zoom is never fought between changes).
+  void ApplySettings();
+
   Quat appliedKick_{1, 0, 0, 0};
+  int appliedSettings_ = 0;  // the settings revision applied last
 };
 
 }  // namespace hw

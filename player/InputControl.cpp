@@ -1,5 +1,6 @@
 #include "player/InputControl.h"
 
+#include "platform/Settings.h"
 #include "platform/Input.h"
 #include "platform/Time.h"
 #include "platform/World.h"
@@ -76,8 +77,11 @@ void InputControl::Update() {
   moveX = moveXButton + moveInput.x;
   moveY = moveYButton + moveInput.y;
   const float smoothDt = time().smoothDeltaTime;
-  lookX = Axis(in, "Mouse X") + AccelerateLookStick(lookInput.x, smoothDt);
-  lookY = Axis(in, "Mouse Y") + AccelerateLookStick(lookInput.y, smoothDt);
+  // The mouse's and the touch look's own sensitivities are the engine's (they feed the
+  // mouse axes); the stick's applies after its dead zone and acceleration.
+  const float stickSensitivity = Settings().gamepadSensitivity;
+  lookX = Axis(in, "Mouse X") + AccelerateLookStick(lookInput.x, smoothDt) * stickSensitivity;
+  lookY = Axis(in, "Mouse Y") + AccelerateLookStick(lookInput.y, smoothDt) * stickSensitivity;
 
   ReadButtons(in);
   ReadDpad(in);

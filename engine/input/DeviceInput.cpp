@@ -3,6 +3,7 @@
 #include "engine/input/InputState.h"
 #include "platform/Log.h"
 #include "platform/Screen.h"
+#include "platform/Settings.h"
 
 #include <algorithm>
 #include <array>
@@ -130,6 +131,8 @@ void DeviceInput::SetControl(Controls& controls, const std::string& name, float 
   c.value = value;
 }
 
+bool DeviceInput::Taken(const std::string& control) const { return takeControl && takeControl(control); }
+
 void DeviceInput::NoteDeviceUsed() {
   // The touch kit hides while another device is in use, unless it is forced.
   SetTouchInUse(false);
@@ -188,6 +191,7 @@ void DeviceInput::HandleEvent(const SDL_Event& event) {
       const char* name = SDL_GetScancodeName(event.key.keysym.scancode);
       if (!name || !*name) return;
       const bool down = event.type == SDL_KEYDOWN;
+      if (down && Taken(std::string("key:") + name)) return;
       SetControl(keyboard_, std::string("key:") + name, down ? 1.0f : 0.0f);
       if (down) NoteDeviceUsed();
       return;
@@ -208,7 +212,9 @@ void DeviceInput::HandleEvent(const SDL_Event& event) {
         }
         return;
       }
-      if (const char* name = MouseButtonName(event.button.button)) SetControl(mouse_, name, down ? 1.0f : 0.0f);
+      const char* name = MouseButtonName(event.button.button);
+      if (name && down && Taken(name)) return;
+      if (name) SetControl(mouse_, name, down ? 1.0f : 0.0f);
       if (down) NoteDeviceUsed();
       return;
     }
@@ -242,6 +248,7 @@ void DeviceInput::HandleEvent(const SDL_Event& event) {
           SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(event.cbutton.button));
       if (!name) return;
       const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
+      if (down && Taken(std::string("pad:") + name)) return;
       SetControl(pads_[event.cbutton.which], std::string("pad:") + name, down ? 1.0f : 0.0f);
       if (down) NoteDeviceUsed();
       return;
@@ -251,7 +258,12 @@ void DeviceInput::HandleEvent(const SDL_Event& event) {
       if (!name) return;
       // -32768 would be a hair past -1.
       const float value = std::clamp(static_cast<float>(event.caxis.value) / 32767.0f, -1.0f, 1.0f);
-      SetControl(pads_[event.caxis.which], std::string("pad:") + name, value);
+      const std::string control = std::string("pad:") + name;
+      const bool trigger = event.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ||
+                           event.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+      const float before = pads_[event.caxis.which][control].value;
+      if (trigger && value > 0.5f && before <= 0.5f && Taken(control)) return;
+      SetControl(pads_[event.caxis.which], control, value);
       if (std::abs(value) > kStickUseThreshold) NoteDeviceUsed();
       return;
     }
@@ -314,7 +326,7 @@ void DeviceInput::SampleInput(World& world) {
   touchKit_.Sample(world, input_);
 
   PushSource(kKeyboard, keyboard_, {});
-  const float sensitivity = bindings_.mouseSensitivity;
+  const float sensitivity = bindings_.mouseSensitivity * Settings().mouseSensitivity;
   PushSource(kMouse, mouse_,
              {{"mouse:X", mouseDx_ * sensitivity}, {"mouse:Y", mouseDy_ * sensitivity}, {"mouse:Wheel", wheel_}});
   mouseDx_ = mouseDy_ = wheel_ = 0;

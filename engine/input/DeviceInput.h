@@ -20,6 +20,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -57,6 +58,13 @@ class DeviceInput final : public WorldSystem {
   void ForceMouseCapture(std::optional<bool> captured) { forcedCapture_ = captured; }
   bool mouseCaptured() const { return captured_; }
 
+  /// New bindings from the next sample on (the options screen's rebinding).
+  void SetBindings(InputBindings bindings) { bindings_ = std::move(bindings); }
+  /// Offered every key, mouse button, gamepad button and trigger that goes down, as its
+  /// bindings name ("key:F", "pad:a"), before it feeds anything; when it returns true the
+  /// control does nothing else (the options screen took it for a binding). [opt]
+  std::function<bool(const std::string& control)> takeControl;
+
   /// The touch kit: its layout and state for drawing (TouchKit::Views).
   const TouchKit& touchKit() const { return touchKit_; }
   const InputBindings& bindings() const { return bindings_; }
@@ -75,6 +83,7 @@ class DeviceInput final : public WorldSystem {
   void OpenController(int deviceIndex);
   void CloseController(SDL_JoystickID instance);
   void NoteDeviceUsed();
+  bool Taken(const std::string& control) const;
   Vec2 ToPixels(Uint32 windowId, float x, float y) const;
   void ApplyCapture(World& world);
 

@@ -2,6 +2,7 @@
 
 #include "engine/input/InputState.h"
 #include "engine/ui/UILayout.h"
+#include "platform/Settings.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Screen.h"
@@ -199,7 +200,7 @@ void TouchKit::Sample(World& world, InputState& input) {
       if (length > 1) v /= length;
       (*stick)->value_ = v;
     } else if (auto* look = std::get_if<TouchLookArea*>(&c)) {
-      const float s = std::max((*look)->sensitivity, 0.0f);
+      const float s = std::max((*look)->sensitivity, 0.0f) * Settings().touchSensitivity;
       axes[(*look)->axisX] += touch->deltaPosition.x * s;
       axes[(*look)->axisY] += touch->deltaPosition.y * s;
     } else if (auto* button = std::get_if<TouchButton*>(&c); button && !(*button)->toggle) {

@@ -2,6 +2,8 @@
 #include "engine/input/DeviceInput.h"
 #include "engine/world/WorldFixture.h"
 #include "engine/input/InputState.h"
+#include "engine/settings/SettingsStore.h"
+#include "platform/Settings.h"
 #include "platform/TouchControls.h"
 #include "platform/World.h"
 
@@ -159,6 +161,36 @@ TEST_F(DeviceFixture, MouseMotionAndWheelAreThisFramesMovementOnly) {
   Frame();
   EXPECT_EQ(input.GetAxis("Mouse X"), 0);
   EXPECT_EQ(input.GetAxis("Mouse Scroll Wheel"), 0);
+}
+
+TEST_F(DeviceFixture, ThePlayersMouseSensitivityScalesTheMotionOnTopOfTheBindings) {
+  GameSettings s;
+  s.mouseSensitivity = 2.5f;
+  ApplySettings(s);
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.xrel = 10;
+  motion.motion.yrel = 4;
+  Send(motion);
+  Frame();
+  ResetSettings();
+  EXPECT_FLOAT_EQ(input.GetAxis("Mouse X"), 10 * 0.1f * 2.5f);
+  EXPECT_FLOAT_EQ(input.GetAxis("Mouse Y"), -4 * 0.1f * 2.5f);
+}
+
+TEST_F(DeviceFixture, AControlTakenForABindingFeedsNothing) {
+  std::vector<std::string> offered;
+  devices.takeControl = [&](const std::string& control) {
+    offered.push_back(control);
+    return control == "key:Space";
+  };
+  Send(Key(SDL_SCANCODE_SPACE, true));
+  Send(Key(SDL_SCANCODE_W, true));
+  Send(PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 1));
+  Frame();
+  EXPECT_FALSE(input.GetButton("Jump")) << "the key bound is not also a jump";
+  EXPECT_TRUE(input.GetButton("Forward"));
+  EXPECT_EQ(offered, (std::vector<std::string>{"key:Space", "key:W", "pad:righttrigger"}));
 }
 
 TEST_F(DeviceFixture, MouseButtonsFireButTheMouseSdlMakesUpFromTouchesDoesNot) {
