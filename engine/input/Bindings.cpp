@@ -100,7 +100,14 @@ InputBindings DefaultBindings() {
   };
   for (const auto& [key, target] : keys) Bind(b, std::string("key:") + key, {target});
   // Escape pauses a level and is the menus' way back; so is the gamepad's B beside Crouch.
+  // The arrows move the menus' focus whatever movement is bound to; Space and the
+  // gamepad's A press the focused button as Return does.
   Bind(b, "key:Escape", {"Pause", "Cancel"});
+  Bind(b, "key:Up", {"Menu Up"});
+  Bind(b, "key:Down", {"Menu Down"});
+  Bind(b, "key:Left", {"Menu Left"});
+  Bind(b, "key:Right", {"Menu Right"});
+  Bind(b, "key:Space", {"Submit"});
   Bind(b, "mouse:Left", {"Fire"});
   Bind(b, "mouse:Right", {"Zoom"});
   Bind(b, "mouse:Middle", {"Melee Attack"});
@@ -120,7 +127,7 @@ InputBindings DefaultBindings() {
   Bind(b, "pad:dpdown", {"-Xbox Dpad Y"});
   Bind(b, "pad:dpleft", {"-Xbox Dpad X"});
   Bind(b, "pad:dpright", {"Xbox Dpad X"});
-  Bind(b, "pad:a", {"Jump"});
+  Bind(b, "pad:a", {"Jump", "Submit"});
   Bind(b, "pad:b", {"Crouch", "Cancel"});
   Bind(b, "pad:x", {"Reload"});
   Bind(b, "pad:y", {"Select Next Weapon"});

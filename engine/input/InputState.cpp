@@ -71,4 +71,8 @@ void InputState::Sample() {
   }
 }
 
+void InputState::ConsumePresses() {
+  for (auto& [name, b] : buttons_) b.down = false;
+}
+
 }  // namespace hw

@@ -26,6 +26,10 @@ class InputState final : public Input, public WorldSystem {
   /// Lets go of everything a source holds.
   void ReleaseAll(std::string_view source);
 
+  /// This frame's presses are used up (the menus took them): GetButtonDown is false for
+  /// every button until the next sample. Held states and releases stay.
+  void ConsumePresses();
+
   /// Step 1: the held states become this frame's, edges against the last frame's.
   void Sample();
   void SampleInput(World&) override { Sample(); }

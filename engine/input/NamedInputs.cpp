@@ -19,6 +19,8 @@ constexpr auto kButtons = std::to_array<std::string_view>({
     "Submit",
     // The menus' way back: the shown screen's cancel button (engine/ui/UIFocus.h).
     "Cancel",
+    // The menus' focus moves (the arrow keys), whatever movement is bound to.
+    "Menu Up", "Menu Down", "Menu Left", "Menu Right",
 });
 constexpr auto kAxes = std::to_array<std::string_view>({
     "Xbox R Trigger", "Xbox L Trigger", "Xbox Dpad X", "Xbox Dpad Y", "Mouse Scroll Wheel",

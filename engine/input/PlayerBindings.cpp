@@ -15,6 +15,7 @@ BindingEditor& Bindings() { return PlayerBindings::Instance(); }
 
 void PlayerBindings::Use(InputBindings bindings, std::filesystem::path file) {
   bindings_ = std::move(bindings);
+  AddMissingMenuInputs(bindings_);
   file_ = std::move(file);
   listening_.clear();
   if (onChange) onChange(bindings_);

@@ -11,7 +11,8 @@ namespace {
 
 // The menus' inputs ride on controls the player binds for play; they are not actions of
 // the options screen.
-constexpr std::array<std::string_view, 2> kMenuInputs{"Submit", "Cancel"};
+constexpr std::array<std::string_view, 6> kMenuInputs{"Submit",    "Cancel",    "Menu Up",
+                                                       "Menu Down", "Menu Left", "Menu Right"};
 
 bool IsMenuInput(std::string_view name) {
   return std::find(kMenuInputs.begin(), kMenuInputs.end(), name) != kMenuInputs.end();
@@ -83,6 +84,18 @@ bool Rebind(InputBindings& bindings, std::string_view action, const std::string&
   std::erase_if(bindings.controls, [](const auto& entry) { return entry.second.empty(); });
   bindings.controls[control].push_back(BindingTarget{std::string(action), false, 1});
   return true;
+}
+
+void AddMissingMenuInputs(InputBindings& bindings) {
+  const InputBindings defaults = DefaultBindings();
+  for (std::string_view input : kMenuInputs) {
+    const bool fed = std::any_of(bindings.controls.begin(), bindings.controls.end(),
+                                 [&](const auto& entry) { return Feeds(entry.second, input); });
+    if (fed) continue;
+    for (const auto& [control, targets] : defaults.controls) {
+      if (Feeds(targets, input)) bindings.controls[control].push_back(BindingTarget{std::string(input), false, 1});
+    }
+  }
 }
 
 std::string ControlLabel(std::string_view control) {

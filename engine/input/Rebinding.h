@@ -6,7 +6,8 @@
 // Devices: the keyboard side holds the keys and the mouse buttons ("key:W", "mouse:Left");
 // the gamepad side its buttons and triggers ("pad:a", "pad:righttrigger"). Only the
 // actions of RebindableActions() are changed or counted in conflicts: the menus' own
-// "Submit" and "Cancel" ride along on their controls and axes are never touched.
+// "Submit", "Cancel" and "Menu Up" ... "Menu Right" ride along on their controls, and axes
+// are never touched.
 #include "engine/input/Bindings.h"
 #include "platform/Settings.h"
 
@@ -35,6 +36,10 @@ std::vector<std::string> ConflictingActions(const InputBindings& bindings, std::
 /// off every other one); what else the control feeds is kept, and so shows as a conflict.
 /// False, changing nothing, when `action` is not rebindable or `control` is not bindable.
 bool Rebind(InputBindings& bindings, std::string_view action, const std::string& control);
+
+/// Gives each of the menus' inputs that no control feeds its default controls (a bindings
+/// file written before the menus had them still navigates the menus).
+void AddMissingMenuInputs(InputBindings& bindings);
 
 /// "W", "Left Shift", "Mouse Left", "Gamepad a": a control as the options screen shows it.
 std::string ControlLabel(std::string_view control);

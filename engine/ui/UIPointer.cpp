@@ -27,6 +27,7 @@ struct PointerState {
   std::vector<PointerEvent> queue;
   std::map<int, Press> presses;
   std::function<void(const PointerEvent&)> injector;
+  unsigned handled = 0;
 };
 PointerState& State() {
   static PointerState state;
@@ -151,6 +152,7 @@ void PointerSystem::SampleInput(World& world) {
   State().queue.clear();
   if (events.empty()) return;
   for (const PointerEvent& e : events) {
+    ++State().handled;
     // Rebuilt per event: a press may change what is shown (a panel opens).
     const std::vector<DrawItem> items = BuildDrawList(world);
     switch (e.type) {
@@ -180,5 +182,7 @@ void PointerSystem::ObjectRemoved(World&, GameObject& object) {
     if (press.object == &object) press.object = nullptr;
   }
 }
+
+unsigned PointerEventCount() { return State().handled; }
 
 }  // namespace hw::ui

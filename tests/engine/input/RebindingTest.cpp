@@ -29,7 +29,11 @@ TEST(Rebinding, AKeyTakenFromAnotherActionShowsTheConflictOnBothUntilMovedAgain)
   EXPECT_EQ(ConflictingActions(b, "Jump", InputDevice::Keyboard), Strings{"Crouch"});
   EXPECT_EQ(ConflictingActions(b, "Crouch", InputDevice::Keyboard), Strings{"Jump"});
   EXPECT_EQ(ControlsFeeding(b, "Jump", InputDevice::Gamepad), Strings{"pad:a"}) << "the gamepad keeps its own";
-  EXPECT_FALSE(b.controls.contains("key:Space")) << "a control that feeds nothing is dropped";
+  ASSERT_TRUE(b.controls.contains("key:Space"));
+  EXPECT_EQ(b.controls.at("key:Space"), (std::vector<BindingTarget>{{"Submit", false, 1}})) << "the menus keep it";
+  ASSERT_TRUE(Rebind(b, "Reload", "key:F9"));
+  ASSERT_TRUE(Rebind(b, "Reload", "key:F10"));
+  EXPECT_FALSE(b.controls.contains("key:F9")) << "a control that feeds nothing any more is dropped";
 
   ASSERT_TRUE(Rebind(b, "Jump", "key:Space"));
   EXPECT_TRUE(ConflictingActions(b, "Crouch", InputDevice::Keyboard).empty());
@@ -45,6 +49,22 @@ TEST(Rebinding, TheMenusOwnInputsAndAxesStayOnTheirControlsAndAreNoConflict) {
   // A trigger feeds an axis and a button: the axis stays when Fire moves away.
   ASSERT_TRUE(Rebind(b, "Fire", "pad:rightshoulder"));
   EXPECT_EQ(b.controls.at("pad:righttrigger"), (std::vector<BindingTarget>{{"Xbox R Trigger", true, 1}}));
+}
+
+TEST(Rebinding, AnOlderFileWithoutTheMenusInputsGetsTheirDefaultControls) {
+  InputBindings old = DefaultBindings();
+  for (auto& [control, targets] : old.controls) {
+    std::erase_if(targets, [](const BindingTarget& t) { return t.name == "Submit" || t.name == "Menu Up"; });
+  }
+  ASSERT_TRUE(Rebind(old, "Jump", "key:J"));
+  AddMissingMenuInputs(old);
+  EXPECT_EQ(ControlsFeeding(old, "Jump", InputDevice::Keyboard), Strings{"key:J"}) << "the player's own kept";
+  for (const char* control : {"key:Return", "key:Keypad Enter", "key:Space", "pad:a", "key:Up"}) {
+    const auto& targets = old.controls.at(control);
+    EXPECT_TRUE(std::any_of(targets.begin(), targets.end(),
+                            [](const BindingTarget& t) { return t.name == "Submit" || t.name == "Menu Up"; }))
+        << control;
+  }
 }
 
 TEST(Rebinding, OnlyActionsAndButtonLikeControlsOfTheRightDeviceCanBeBound) {
