@@ -240,6 +240,12 @@ void FPSPlayer::UpdateHitmarker() { hud_.UpdateHitmarker(); }
 void FPSPlayer::UpdateReticle(bool pickup) { hud_.UpdateReticle(pickup); }
 void FPSPlayer::ToggleHelp() { hud_.ToggleHelp(); }
 void FPSPlayer::ActivateBulletTime(float duration) { clock_.Activate(duration); }
+void FPSPlayer::Resume() {
+  if (paused) clock_.SetPaused(false);  // a clock stopped by the results screen stays stopped
+}
+void FPSPlayer::OnApplicationPause(bool pause) {
+  if (pause && hitPoints >= 1 && !restarting) clock_.SetPaused(true);
+}
 
 void FPSPlayer::UpdateHitTime() {
   hitTime = Now();
@@ -533,6 +539,8 @@ void FPSPlayer::Describe(ComponentType<FPSPlayer>& t) {
       .Op("Die", &FPSPlayer::Die)
       .Op("RestartMap", &FPSPlayer::RestartMap)
       .Op("ActivateBulletTime", &FPSPlayer::ActivateBulletTime)
+      .Op("Resume", &FPSPlayer::Resume)
+      .Op("OnApplicationPause", &FPSPlayer::OnApplicationPause)
       .Op("UpdateHitTime", &FPSPlayer::UpdateHitTime)
       .Op("UpdateHitmarker", &FPSPlayer::UpdateHitmarker)
       .Op("UpdateReticle", &FPSPlayer::UpdateReticle)

@@ -249,6 +249,14 @@ class FPSPlayer : public Component {
   void RestartMap();
   /// Slow motion for `duration` scaled seconds; nothing when it is already on.
   void ActivateBulletTime(float duration);
+  /// Leaves the pause as the pause button does (the pause panel's Resume); nothing when
+  /// the level is not paused.
+  void Resume();
+  /// The application lost the player's attention (its window the focus, or the gamepad in
+  /// use was unplugged): `pause` true pauses the level as the pause button does, unless it
+  /// is paused already, the options overlay is shown or the player is dead. False does
+  /// nothing: the player resumes by hand.
+  void OnApplicationPause(bool pause);
   void UpdateHitTime();
   void UpdateHitmarker();
   void UpdateReticle(bool pickup);

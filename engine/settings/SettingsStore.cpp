@@ -2,6 +2,7 @@
 
 #include "engine/settings/SettingsFile.h"
 #include "platform/Log.h"
+#include "platform/Render.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,6 +67,11 @@ void UseSettings(const GameSettings& settings) {
   Store& store = TheStore();
   store.settings = ClampSettings(settings);
   ++store.revision;
+  // The quality preset is the engine's own state, headless too (the pause panel's tick
+  // marks read it), so it follows here rather than through a backend's listener.
+  if (QualitySettings::GetQualityLevel() != store.settings.qualityLevel) {
+    QualitySettings::SetQualityLevel(store.settings.qualityLevel, true);
+  }
   Tell(store.settings);
 }
 

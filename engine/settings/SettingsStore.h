@@ -12,7 +12,7 @@ namespace hw {
 void SetSettingsFile(const std::filesystem::path& file);
 
 /// Puts `settings` (clamped) in force and tells the listeners, without writing the file:
-/// the settings read at start.
+/// the settings read at start. The engine's quality preset follows `qualityLevel` here.
 void UseSettings(const GameSettings& settings);
 
 /// Called with the new settings at every ApplySettings and UseSettings, in the order added.
