@@ -22,6 +22,7 @@ constexpr float kBottomBar = -312;
 constexpr Color kAccent{0.85f, 0.12f, 0.06f, 1};
 constexpr Color kButtonFace{0.24f, 0.23f, 0.27f, 0.95f};
 constexpr Color kConflict{1.0f, 0.45f, 0.3f, 1};
+constexpr Color kTabShown{0.55f, 0.1f, 0.07f, 1};
 constexpr Color kNote{1.0f, 0.8f, 0.32f, 1};
 constexpr std::array<const char*, kOptionPages> kPageNames{"Look", "Sound", "Display", "Controls", "Touch"};
 
@@ -90,12 +91,14 @@ void OptionsMenu::Build() {
   panel_->AddComponent<RectTransform>();
   // Covers whatever is under it, so neither clicks nor the focus reach it.
   GameObject& dim = Stretched(w, *panel_, "Dim");
-  dim.AddComponent<Image>().color = Color(0.04f, 0.04f, 0.06f, 0.94f);
+  dim.AddComponent<Image>().color = Color(0.04f, 0.04f, 0.06f, 0.97f);
 
   Label(w, *panel_, "Title", "OPTIONS", {0, 300}, {800, 70}, 52, kAccent);
   for (int p = 0; p < kOptionPages; ++p) {
-    MakeButton(w, *panel_, std::string(kPageNames[static_cast<size_t>(p)]) + "Tab", kPageNames[static_cast<size_t>(p)],
-               {-440.0f + 220.0f * static_cast<float>(p), 230}, {200, 56}, self, "ShowPage", {p});
+    Text& tab = MakeButton(w, *panel_, std::string(kPageNames[static_cast<size_t>(p)]) + "Tab",
+                           kPageNames[static_cast<size_t>(p)], {-440.0f + 220.0f * static_cast<float>(p), 230},
+                           {200, 56}, self, "ShowPage", {p});
+    tabs_.push_back(tab.gameObject().GetComponent<Image>());
     pages_.push_back(&Stretched(w, *panel_, std::string(kPageNames[static_cast<size_t>(p)]) + "Page"));
   }
 
@@ -159,6 +162,8 @@ void OptionsMenu::ShowPage(int p) {
   page = std::clamp(p, 0, kOptionPages - 1);
   Bindings().StopListening();
   for (size_t i = 0; i < pages_.size(); ++i) pages_[i]->SetActive(static_cast<int>(i) == page);
+  // The page shown has its tab in the accent colour.
+  for (size_t i = 0; i < tabs_.size(); ++i) tabs_[i]->color = static_cast<int>(i) == page ? kTabShown : kButtonFace;
   Refresh();
 }
 
@@ -233,8 +238,8 @@ void OptionsMenu::Refresh() {
     const std::string& action = actions[static_cast<size_t>(index)];
     const bool listening = editor.listening() == action;
     b.label->text = action;
-    b.keyboard->text = Joined(editor.ControlsOf(action, InputDevice::Keyboard), "-");
-    b.gamepad->text = Joined(editor.ControlsOf(action, InputDevice::Gamepad), "-");
+    b.keyboard->text = Joined(editor.ControlsOf(action, InputDevice::Keyboard), "none");
+    b.gamepad->text = Joined(editor.ControlsOf(action, InputDevice::Gamepad), "none");
     if (listening) b.keyboard->text = b.gamepad->text = "...";
     std::vector<std::string> conflicts = editor.ConflictsOf(action, InputDevice::Keyboard);
     for (const std::string& c : editor.ConflictsOf(action, InputDevice::Gamepad)) {

@@ -24,6 +24,7 @@
 
 namespace hw {
 
+class Image;
 class Text;
 
 class OptionsMenu : public Component {
@@ -77,6 +78,7 @@ class OptionsMenu : public Component {
 
   GameObject* panel_ = nullptr;
   std::vector<GameObject*> pages_;
+  std::vector<Image*> tabs_;
   std::vector<RowTexts> rows_;
   std::vector<BindingTexts> bindings_;
   Text* note_ = nullptr;

@@ -133,9 +133,19 @@ void DeviceInput::SetControl(Controls& controls, const std::string& name, float 
 
 bool DeviceInput::Taken(const std::string& control) const { return takeControl && takeControl(control); }
 
-void DeviceInput::NoteDeviceUsed() {
+void DeviceInput::NoteDeviceUsed(std::optional<SDL_JoystickID> pad) {
   // The touch kit hides while another device is in use, unless it is forced.
   SetTouchInUse(false);
+  padInUse_ = pad;
+}
+
+void DeviceInput::TellAttentionLost(World& world) {
+  std::vector<GameObject*> objects;
+  world.ForEachObject([&](GameObject& o) { objects.push_back(&o); });
+  // Collected first: a receiver may change the scene's objects.
+  for (GameObject* o : objects) {
+    if (!o->destroyed()) o->SendMessage("OnApplicationPause", Value(true));
+  }
 }
 
 void DeviceInput::OpenController(int deviceIndex) {
@@ -156,6 +166,10 @@ void DeviceInput::CloseController(SDL_JoystickID instance) {
     SDL_GameControllerClose(it->second);
     controllers_.erase(it);
     log::Info("gamepad disconnected");
+  }
+  if (padInUse_ == instance) {
+    attentionLost_ = true;
+    padInUse_.reset();
   }
   pads_.erase(instance);  // whatever it held is let go
 }
@@ -250,7 +264,7 @@ void DeviceInput::HandleEvent(const SDL_Event& event) {
       const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
       if (down && Taken(std::string("pad:") + name)) return;
       SetControl(pads_[event.cbutton.which], std::string("pad:") + name, down ? 1.0f : 0.0f);
-      if (down) NoteDeviceUsed();
+      if (down) NoteDeviceUsed(event.cbutton.which);
       return;
     }
     case SDL_CONTROLLERAXISMOTION: {
@@ -264,7 +278,7 @@ void DeviceInput::HandleEvent(const SDL_Event& event) {
       const float before = pads_[event.caxis.which][control].value;
       if (trigger && value > 0.5f && before <= 0.5f && Taken(control)) return;
       SetControl(pads_[event.caxis.which], control, value);
-      if (std::abs(value) > kStickUseThreshold) NoteDeviceUsed();
+      if (std::abs(value) > kStickUseThreshold) NoteDeviceUsed(event.caxis.which);
       return;
     }
     case SDL_FINGERDOWN:
@@ -286,7 +300,12 @@ void DeviceInput::HandleEvent(const SDL_Event& event) {
     }
     case SDL_WINDOWEVENT:
       // Keys released while another window has the focus never reach us.
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseEverything();
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        ReleaseEverything();
+        focused_ = false;
+        attentionLost_ = true;
+      }
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_ = true;
       return;
     default:
       return;
@@ -342,10 +361,15 @@ void DeviceInput::SampleInput(World& world) {
   }
   PushSource(kGamepad, merged, {});
   ApplyCapture(world);
+  if (attentionLost_) {
+    attentionLost_ = false;
+    TellAttentionLost(world);
+  }
 }
 
 void DeviceInput::ApplyCapture(World& world) {
-  const bool want = forcedCapture_.value_or(WantsMouseCapture(world));
+  // Another window has the keyboard: the pointer is the desktop's.
+  const bool want = forcedCapture_.value_or(WantsMouseCapture(world) && focused_);
   if (want == captured_) return;
   captured_ = want;
   mouseDx_ = mouseDy_ = 0;  // the jump of the cursor being caught is not a look

@@ -59,6 +59,12 @@ void InputState::Sample() {
     }
   }
   for (auto& [name, b] : buttons_) {
+    if (b.consumed) {
+      // A press the menus took reads as up until the player lets go of it.
+      if (!b.held) b.consumed = false;
+      b.held = false;
+      continue;
+    }
     b.down = b.held && !b.wasHeld;
     b.up = !b.held && b.wasHeld;
   }
@@ -72,7 +78,12 @@ void InputState::Sample() {
 }
 
 void InputState::ConsumePresses() {
-  for (auto& [name, b] : buttons_) b.down = false;
+  for (auto& [name, b] : buttons_) {
+    if (!b.down) continue;
+    b.down = false;
+    b.held = false;
+    b.consumed = true;
+  }
 }
 
 }  // namespace hw

@@ -27,6 +27,9 @@ struct FocusState {
   Button* focused = nullptr;
   std::vector<Button*> history;  // most recent last
   bool shown = false;
+  /// The focus is on the menu's first button by the rule, not by the player: it follows
+  /// the first button while the menu settles (a lock hidden in the menu's first frames).
+  bool onFirst = false;
   unsigned pointerEvents = 0;
   Vec2 heldAxes{0};
 };
@@ -92,6 +95,8 @@ void Focus(Button* button) {
   if (button) button->focused = true;
 }
 
+void FocusFirst(const Focusable& f);
+
 // The focused button is no longer shown: back to the latest earlier one that is, else the first.
 void Refocus(const Focusable& f) {
   FocusState& st = State();
@@ -100,16 +105,23 @@ void Refocus(const Focusable& f) {
       Button* back = *it;
       st.history.erase(std::next(it).base());
       Focus(back);
+      st.onFirst = false;
       return;
     }
   }
+  FocusFirst(f);
+}
+
+void FocusFirst(const Focusable& f) {
   const int first = NextFocus(f.rects, -1, Vec2(0));
   Focus(first >= 0 ? f.buttons[static_cast<size_t>(first)] : nullptr);
+  State().onFirst = true;
 }
 
 void Forget(FocusState& st) {
   if (st.focused) st.focused->focused = false;
   st.focused = nullptr;
+  st.onFirst = false;
   st.history.clear();
   st.heldAxes = Vec2(0);
 }
@@ -134,9 +146,17 @@ int NextFocus(std::span<const Rect> buttons, int current, Vec2 direction) {
     return best;
   }
   if (!(glm::length(direction) > 0)) return current;
-  const Vec2 from = buttons[static_cast<size_t>(current)].center();
+  const Rect& here = buttons[static_cast<size_t>(current)];
+  const Vec2 from = here.center();
   const Vec2 dir = glm::normalize(direction);
+  const bool across = std::abs(dir.x) >= std::abs(dir.y);
+  // Buttons in the beam (overlapping this one's rows for a move across, its columns for a
+  // move up or down) come first: right goes along the row, not to a nearer one below.
+  auto inBeam = [&](const Rect& r) {
+    return across ? r.y < here.max().y && r.max().y > here.y : r.x < here.max().x && r.max().x > here.x;
+  };
   int best = current;
+  bool bestInBeam = false;
   float bestScore = std::numeric_limits<float>::max();
   for (size_t i = 0; i < buttons.size(); ++i) {
     if (static_cast<int>(i) == current) continue;
@@ -145,8 +165,10 @@ int NextFocus(std::span<const Rect> buttons, int current, Vec2 direction) {
     if (along <= 1) continue;
     const float aside = std::abs(d.x * dir.y - d.y * dir.x);
     const float score = along + 2 * aside;  // sideways costs more: stay in the row or column
-    if (score < bestScore) {
+    const bool beam = inBeam(buttons[i]);
+    if ((beam && !bestInBeam) || (beam == bestInBeam && score < bestScore)) {
       bestScore = score;
+      bestInBeam = beam;
       best = static_cast<int>(i);
     }
   }
@@ -171,7 +193,7 @@ void AddFocusFrame(GameObject& object, const Rect& r, float scale, std::vector<D
 void FocusSystem::SampleInput(World& world) {
   FocusState& st = State();
   const Input& input = input_;
-  if (const unsigned seen = PointerEventCount(); seen != st.pointerEvents) {
+  if (const unsigned seen = PointerUseCount(); seen != st.pointerEvents) {
     st.pointerEvents = seen;
     st.shown = false;  // the mouse or a finger took over
   }
@@ -185,7 +207,11 @@ void FocusSystem::SampleInput(World& world) {
   const bool cancel = input.GetButtonDown("Cancel");
 
   const Focusable f = FindFocusable(BuildDrawList(world));
-  if (f.IndexOf(st.focused) < 0) Refocus(f);
+  if (f.IndexOf(st.focused) < 0) {
+    Refocus(f);
+  } else if (st.onFirst) {
+    FocusFirst(f);
+  }
   if (!st.focused || (step == Vec2(0) && !submit && !cancel)) return;
 
   Button* back = nullptr;
@@ -211,6 +237,7 @@ void FocusSystem::SampleInput(World& world) {
   if (!wasShown) return;
   const int next = NextFocus(f.rects, f.IndexOf(st.focused), step);
   Focus(f.buttons[static_cast<size_t>(next)]);
+  st.onFirst = false;
 }
 
 FocusSystem::~FocusSystem() {

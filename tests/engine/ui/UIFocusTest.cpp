@@ -153,10 +153,14 @@ TEST_F(FocusFixture, APressTheMenusTakeIsNotSeenByTheGameButOneTheyDoNotUseIs) {
   Frame();
   EXPECT_EQ(Presses(resume), 1);
   EXPECT_FALSE(input.GetButtonDown("Pause")) << "the same Escape does not also pause";
-  EXPECT_TRUE(input.GetButton("Pause")) << "held states stay";
+  EXPECT_FALSE(input.GetButton("Pause")) << "nor does it read as held (a crouch toggles on the held state)";
+  Frame();
+  EXPECT_FALSE(input.GetButton("Pause")) << "still held: still taken";
+  EXPECT_FALSE(input.GetButtonDown("Pause"));
   input.SetButton("test", "Cancel", false);
   input.SetButton("test", "Pause", false);
   Frame();
+  EXPECT_FALSE(input.GetButtonUp("Pause")) << "nor is its release seen";
 
   resume.SetActive(false);  // no menu: Escape is the game's
   Frame();
@@ -179,16 +183,23 @@ TEST_F(FocusFixture, TheMouseHidesTheFocusFrameAndKeysShowItAgain) {
   EXPECT_EQ(framed(), 4u) << "four sides of the frame, which take no clicks";
   ui::QueuePointerEvent({ui::PointerEvent::Type::Move, 0, {10, 10}});
   Frame();
+  Tap("Menu Up");
+  ui::QueuePointerEvent({ui::PointerEvent::Type::Move, 0, {10, 10}});
+  Frame();
+  EXPECT_TRUE(ui::FocusShown()) << "a pointer that did not move (a window appearing under it) changes nothing";
+  ui::QueuePointerEvent({ui::PointerEvent::Type::Move, 0, {30, 10}});
+  Frame();
   EXPECT_FALSE(ui::FocusShown());
   EXPECT_TRUE(Focused(a)) << "the focus itself stays";
   EXPECT_EQ(framed(), 0u);
 }
 
-TEST(NextFocus, PrefersTheButtonStraightAheadOverANearerOneAside) {
+TEST(NextFocus, PrefersTheButtonsInItsRowOrColumnThenTheNearestStraightAhead) {
   const Rect buttons[] = {{0, 0, 100, 40}, {0, -100, 100, 40}, {60, -60, 100, 40}, {400, 0, 100, 40}};
   EXPECT_EQ(ui::NextFocus(buttons, 0, {0, -1}), 1) << "down: straight below, not the nearer one aside";
   EXPECT_EQ(ui::NextFocus(buttons, 1, {0, 1}), 0);
-  EXPECT_EQ(ui::NextFocus(buttons, 0, {1, 0}), 2) << "right: the near one below beats the far one level";
+  EXPECT_EQ(ui::NextFocus(buttons, 0, {1, 0}), 3) << "right: along the row, past a nearer one below it";
+  EXPECT_EQ(ui::NextFocus(buttons, 2, {1, 0}), 3) << "nothing in its row: the nearest that way";
   EXPECT_EQ(ui::NextFocus(buttons, 3, {1, 0}), 3) << "nothing further right: stays";
   EXPECT_EQ(ui::NextFocus(buttons, -1, {0, 0}), 0) << "first: top, then left";
   EXPECT_EQ(ui::NextFocus({}, -1, {0, 1}), -1);
