@@ -62,12 +62,12 @@ struct GameSettings {
   int qualityLevel = 2;
 
   // ---- touch ----
-  /// Opacity of the on-screen controls. [Limit: 0.1 to 1]
-  float touchOpacity = 0.6f;
+  /// Factor on the on-screen controls' own opacity. [Limit: 0.1 to 1]
+  float touchOpacity = 1;
   /// With the touch controls in use, the weapon fires by itself while the crosshair is
   /// on an enemy.
   bool touchAutoFire = false;
-  /// By touch control name ("Fire", "MoveStick", ...); controls not listed stay as the
+  /// By touch control name ("Fire", "Move Stick", ...); controls not listed stay as the
   /// kit places them.
   std::map<std::string, TouchControlPlace, std::less<>> touchLayout;
 

@@ -26,6 +26,9 @@ constexpr double kUseTapTime = 0.4;
 constexpr double kLoseDelay = 2.0;
 // Zombies' colliders.
 constexpr int kCharacterLayer = 13;
+// The player's capsule and its small trigger sphere.
+constexpr int kPlayerLayer = 11;
+constexpr int kPlayerTriggerLayer = 20;
 
 // The components of other subsystems the player holds references to, by their registered
 // type names: they may not be in a level, and the weapons do not exist yet.
@@ -352,6 +355,20 @@ void FPSPlayer::UpdateAiming() {
     zoomBtnState = true;
     zoomStopTime = now;
   }
+}
+
+bool FPSPlayer::ViewOnEnemy(float reach) const {
+  GameObject* cam = Camera();
+  if (!cam || !useRayCast) return false;
+  // Everything but the player's own colliders, so a wall in between hides the character.
+  const LayerMask mask = LayerMask::DefaultRaycastLayers().Without(kPlayerLayer).Without(kPlayerTriggerLayer);
+  const std::optional<UseRayHit> hit = useRayCast(Ray(cam->transform.position(), cam->transform.forward()), reach, mask);
+  if (!hit || !hit->object || hit->object->layer() != kCharacterLayer) return false;
+  Component* ai = InSelfOrParents(hit->object, "AI");
+  Component* damage = InSelfOrParents(hit->object, "CharacterDamage");
+  const bool friendly = ai && characterFaction_.Get(ai) == 1;
+  const bool dead = damage && !(characterHitPoints_.Get(damage) > 0);
+  return !friendly && !dead;
 }
 
 bool FPSPlayer::CanBackstab(GameObject* faced) const {

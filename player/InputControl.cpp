@@ -3,6 +3,7 @@
 #include "platform/Settings.h"
 #include "platform/Input.h"
 #include "platform/Time.h"
+#include "platform/TouchControls.h"
 #include "platform/World.h"
 #include "player/FPSPlayer.h"
 #include "player/PlayerRig.h"
@@ -87,8 +88,14 @@ void InputControl::Update() {
   ReadDpad(in);
 }
 
+bool InputControl::AutoFire() const {
+  if (!Settings().touchAutoFire || !FPSPlayerComponent) return false;
+  const TouchControlKit* kit = world().FindComponent<TouchControlKit>();
+  return kit && kit->visible() && FPSPlayerComponent->ViewOnEnemy(kAutoFireReach);
+}
+
 void InputControl::ReadButtons(const Input& in) {
-  fireHold = in.GetButton("Fire") || Axis(in, "Xbox R Trigger") > kTriggerThreshold;
+  fireHold = in.GetButton("Fire") || Axis(in, "Xbox R Trigger") > kTriggerThreshold || AutoFire();
   firePress = in.GetButtonDown("Fire");
   zoomHold = in.GetButton("Zoom") || Axis(in, "Xbox L Trigger") > kTriggerThreshold;
   zoomPress = in.GetButtonDown("Zoom");
