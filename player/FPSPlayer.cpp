@@ -12,8 +12,12 @@
 #include "player/FPSRigidBodyWalker.h"
 #include "player/HealthTextDisplay.h"
 #include "player/InputControl.h"
+#include "player/Ironsights.h"
 #include "player/PlayerRig.h"
+#include "player/PlayerWeapons.h"
 #include "player/SmoothMouseLook.h"
+#include "player/WeaponBehavior.h"
+#include "player/WeaponPivot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,15 +35,15 @@ constexpr int kPlayerLayer = 11;
 constexpr int kPlayerTriggerLayer = 20;
 
 // The components of other subsystems the player holds references to, by their registered
-// type names: they may not be in a level, and the weapons do not exist yet.
+// type names: they may not be in a level, and they do not exist yet.
 struct OtherSubsystem {
   Component* FPSPlayer::*ref;
   const char* typeName;
 };
 constexpr OtherSubsystem kOtherSubsystems[] = {
-    {&FPSPlayer::IronsightsComponent, "Ironsights"},       {&FPSPlayer::PlayerWeaponsComponent, "PlayerWeapons"},
-    {&FPSPlayer::WorldRecenterComponent, "WorldRecenter"}, {&FPSPlayer::WeaponEffectsComponent, "WeaponEffects"},
-    {&FPSPlayer::WeaponPivotComponent, "WeaponPivot"},     {&FPSPlayer::MainMenuComponent, "MainMenu"},
+    {&FPSPlayer::WorldRecenterComponent, "WorldRecenter"},
+    {&FPSPlayer::WeaponEffectsComponent, "WeaponEffects"},
+    {&FPSPlayer::MainMenuComponent, "MainMenu"},
 };
 
 // The first of `object`'s components, or its parents', of the registered type.
@@ -107,7 +111,7 @@ void FPSPlayer::SetUpServices() {
   if (!playSound && otherfx_) {
     playSound = [this](const AssetRef& clip, float volume) {
       AudioSource* source = clip == hitMarker ? hitmarkfx_ : otherfx_;
-      if (source) source->PlayOneShot(AudioClip::Load(clip), volume);
+      if (source) source->PlayOneShot(AudioClip::Load(world().contentRoot(), clip), volume);
     };
   }
 }
@@ -123,7 +127,8 @@ void FPSPlayer::LeavePrefabRoot() {
 
 void FPSPlayer::FindComponents() {
   const PlayerRig rig = PlayerRig::Around(*this);
-  rig.FillUnset(InputComponent, FPSWalkerComponent, MouseLookComponent, CameraControlComponent);
+  rig.FillUnset(InputComponent, FPSWalkerComponent, MouseLookComponent, CameraControlComponent, IronsightsComponent,
+                PlayerWeaponsComponent, WeaponPivotComponent);
   for (const OtherSubsystem& other : kOtherSubsystems) {
     if (!(this->*other.ref)) this->*other.ref = rig.Named(other.typeName);
   }

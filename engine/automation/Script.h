@@ -35,15 +35,17 @@ class GameObject;
 /// for a host that makes it a real device's input.
 struct DeviceAction {
   enum class Kind {
-    GamepadConnect, GamepadDisconnect, GamepadAxis, GamepadButton, TouchDown, TouchMove, TouchUp, Key, MouseMove
+    GamepadConnect, GamepadDisconnect, GamepadAxis, GamepadButton, TouchDown, TouchMove, TouchUp, Key, MouseMove,
+    MouseButton, MouseWheel
   };
   Kind kind = Kind::GamepadConnect;
   /// GamepadAxis, GamepadButton: SDL's game-controller name of the axis or button
   /// ("leftx", "righttrigger", "a"); Key: the key's name ("W", "Left Shift"); as in the
-  /// bindings file.
+  /// bindings file. MouseButton: "Left", "Right", "Middle", "X1" or "X2".
   std::string control;
   /// GamepadAxis: sticks -1 to 1 (y positive downward, as SDL reports them), triggers 0
-  /// to 1. GamepadButton, Key: 1 down, 0 up.
+  /// to 1. GamepadButton, Key, MouseButton: 1 down, 0 up. MouseWheel: whole notches,
+  /// positive away from the user.
   float value = 0;
   /// Touch: the finger, 1 and up.
   int finger = 0;
@@ -130,10 +132,11 @@ bool ParseValue(std::string_view text, const FieldType& type, const World* world
 /// vector, an object (a word starting with `/` or `@` or holding a `/`), else text.
 bool ParseUntypedValue(const Word& word, const World* world, Value& out, std::string& error);
 
-/// Finds an object: `A/B/C` is a path from the scene root (a leading `/` is allowed,
-/// `/Name` is the root object Name), a bare name is the first object of that name in
-/// scene order, `@Component` the first object carrying a component of that registered
-/// type. Inactive objects count. Null when there is none.
+/// Finds an object: `A/B/C` is a path from the scene root by the rule of FindPath
+/// (platform/Object.h) that scene files and game code keep too (a leading `/` is
+/// allowed, `/Name` is the root object Name), a bare name is the first object of that
+/// name in scene order, `@Component` the first object carrying a component of that
+/// registered type. Inactive objects count. Null when there is none.
 GameObject* FindObject(const World& world, std::string_view objectName);
 
 }  // namespace script
