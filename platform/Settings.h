@@ -87,6 +87,20 @@ void ApplySettings(const GameSettings& settings);
 /// Goes up by one with every ApplySettings, from 1. [Limit: >= 1]
 int SettingsRevision();
 
+/// For a component that applies a setting itself: true the first time it asks and after
+/// every change of the settings since it last asked.
+class SettingsWatch {
+ public:
+  bool Changed() {
+    if (seen_ == SettingsRevision()) return false;
+    seen_ = SettingsRevision();
+    return true;
+  }
+
+ private:
+  int seen_ = 0;
+};
+
 /// The colours the hit marker and the health display use under the chosen scheme.
 struct HudColours {
   /// The hit marker's colour; none: the player's own `hitmarkerColor`.

@@ -28,8 +28,7 @@ GameObject* CameraControl::AnimationObject() {
 }
 
 void CameraControl::ApplySettings() {
-  if (appliedSettings_ == SettingsRevision()) return;
-  appliedSettings_ = SettingsRevision();
+  if (!settings_.Changed()) return;
   if (Camera* camera = gameObject().GetComponent<Camera>()) camera->fieldOfView = Settings().fieldOfView;
 }
 
