@@ -4,6 +4,7 @@
 #include "platform/Animation.h"
 #include "platform/Render.h"
 #include "platform/Settings.h"
+#include "player/Ironsights.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,22 @@ Vec2 TurnedBy(const char* axis, const GameSettings& settings) {
   f.Axis(axis, 1);
   f.Frames(10);
   return {f.look->rotationX, f.look->rotationY};
+}
+
+TEST(PlayerSettings, OutOfTheSightsTheAimingComponentReturnsTheViewToThePlayersFieldOfView) {
+  SettingsBack back;
+  PlayerFixture f;
+  Camera& camera = f.camera->AddComponent<Camera>();
+  camera.fieldOfView = 65;
+  Ironsights& sights = f.player->AddComponent<Ironsights>();
+  sights.CameraComponent = &camera;
+  f.Frames(2);
+  GameSettings s;
+  s.fieldOfView = 95;
+  ApplySettings(s);
+  f.Seconds(1);
+  EXPECT_NEAR(camera.fieldOfView, 95, 0.1f) << "not eased back to the rig's 65";
+  EXPECT_FLOAT_EQ(sights.defaultFov, 95);
 }
 
 TEST(PlayerSettings, EachDevicesSensitivityAndTheInversionReachTheLook) {
