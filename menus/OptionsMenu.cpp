@@ -91,7 +91,7 @@ void OptionsMenu::Build() {
   panel_->AddComponent<RectTransform>();
   // Covers whatever is under it, so neither clicks nor the focus reach it.
   GameObject& dim = Stretched(w, *panel_, "Dim");
-  dim.AddComponent<Image>().color = Color(0.04f, 0.04f, 0.06f, 0.97f);
+  dim.AddComponent<Image>().color = Color(0.04f, 0.04f, 0.06f, 1);
 
   Label(w, *panel_, "Title", "OPTIONS", {0, 300}, {800, 70}, 52, kAccent);
   for (int p = 0; p < kOptionPages; ++p) {
