@@ -255,5 +255,70 @@ TEST_F(DeviceFixture, TheMouseIsCapturedInALevelWhileTimeRunsAndFreeElsewhere) {
   EXPECT_TRUE(devices.mouseCaptured());
 }
 
+// Hears the message the devices send when the player's attention goes.
+class AttentionCounter : public Component {
+ public:
+  int pauses = 0;
+  void OnApplicationPause(bool pause) { pauses += pause ? 1 : 0; }
+  static void Describe(ComponentType<AttentionCounter>& type) {
+    type.Op("OnApplicationPause", &AttentionCounter::OnApplicationPause);
+  }
+};
+HW_REGISTER_COMPONENT(AttentionCounter);
+
+SDL_Event WindowFocus(bool gained) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+  return e;
+}
+
+SDL_Event PadRemoved(SDL_JoystickID pad) {
+  SDL_Event e{};
+  e.type = SDL_CONTROLLERDEVICEREMOVED;
+  e.cdevice.which = pad;
+  return e;
+}
+
+TEST_F(DeviceFixture, LosingTheFocusFreesTheMouseAndPausesAndSoDoesUnpluggingThePadInUse) {
+  scenes.scenes["City"] = [](World& w) { w.CreateObject("Listener").AddComponent<AttentionCounter>(); };
+  world.LoadSceneNow("City");
+  Frame();
+  AttentionCounter* heard = world.Find("Listener")->GetComponent<AttentionCounter>();
+  ASSERT_TRUE(devices.mouseCaptured());
+  Send(WindowFocus(false));
+  Frame();
+  EXPECT_FALSE(devices.mouseCaptured()) << "another window has the keyboard: the pointer is the desktop's";
+  EXPECT_EQ(heard->pauses, 1);
+  Frame();
+  EXPECT_EQ(heard->pauses, 1) << "once per loss";
+  Send(WindowFocus(true));
+  Frame();
+  EXPECT_TRUE(devices.mouseCaptured());
+
+  struct Case {
+    const char* what;
+    SDL_JoystickID used;     // the pad last used (-1: the keyboard was, after it)
+    SDL_JoystickID removed;  // the pad unplugged
+    int pauses;
+  };
+  const Case cases[] = {
+      {"the pad in use", 3, 3, 1},
+      {"another pad", 3, 4, 0},
+      {"a pad used before the keyboard", -1, 3, 0},
+  };
+  for (const Case& c : cases) {
+    heard->pauses = 0;
+    Send(PadButton(SDL_CONTROLLER_BUTTON_X, true, 3));
+    Send(PadButton(SDL_CONTROLLER_BUTTON_X, false, 3));
+    if (c.used < 0) Send(Key(SDL_SCANCODE_W, true));
+    Frame();
+    Send(PadRemoved(c.removed));
+    Frame();
+    EXPECT_EQ(heard->pauses, c.pauses) << c.what;
+    if (c.used < 0) Send(Key(SDL_SCANCODE_W, false));
+  }
+}
+
 }  // namespace
 }  // namespace hw
