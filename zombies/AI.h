@@ -34,7 +34,9 @@ class NavMeshAgent;
 class NPCAttack;
 class NPCRegistry;
 class NPCSpawner;
+class PlayerWeapons;
 class WaypointGroup;
+class WeaponBehavior;
 
 /// The layers that block a character's sight line and take its strikes: 0, 10, 11, 13, 20.
 inline constexpr LayerMask kCharacterSearchMask{(1u << 0) | (1u << 10) | (1u << 11) | (1u << 13) | (1u << 20)};
@@ -54,9 +56,9 @@ class AI : public Component {
   FPSRigidBodyWalker* FPSWalker = nullptr;
   NPCAttack* NPCAttackComponent = nullptr;
   CharacterDamage* CharacterDamageComponent = nullptr;
-  Component* PlayerWeaponsComponent = nullptr;
+  PlayerWeapons* PlayerWeaponsComponent = nullptr;
   /// The player's current weapon, refreshed by the hearing test.
-  Component* WeaponBehaviorComponent = nullptr;
+  WeaponBehavior* WeaponBehaviorComponent = nullptr;
   NPCSpawner* NPCSpawnerComponent = nullptr;
   AI* TargetAIComponent = nullptr;
   NavMeshAgent* agent = nullptr;

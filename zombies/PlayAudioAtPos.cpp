@@ -1,5 +1,6 @@
 #include "zombies/PlayAudioAtPos.h"
 
+#include "platform/Assets.h"
 #include "platform/Log.h"
 #include "zombies/KeloObjectPool.h"
 
@@ -61,7 +62,7 @@ AudioSource* PlayAudioAtPos::PlayClipAt(const AudioClip& clip, Vec3 pos, float v
 
 void PlayAudioAtPos::PlayClipAtPath(AssetRef clip, Vec3 pos, float vol, float blend, float pitch, float minDist,
                                     float maxDist) {
-  PlayClipAt(AudioClip::Load(clip), pos, vol, blend, pitch, minDist, maxDist);
+  PlayClipAt(AudioClip::Load(ContentRootOf(*this), clip), pos, vol, blend, pitch, minDist, maxDist);
 }
 
 void PlayAudioAtPos::Describe(ComponentType<PlayAudioAtPos>& type) {

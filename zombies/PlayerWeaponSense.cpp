@@ -2,6 +2,7 @@
 
 #include "platform/Registry.h"
 #include "player/FPSPlayer.h"
+#include "player/WeaponBehavior.h"
 
 namespace hw {
 

@@ -5,6 +5,7 @@
 // poses, cross-fades, layers and events are the clip player's own. The file format is in
 // docs/animation.md.
 #include "engine/animation/AnimationClipData.h"
+#include "engine/content/ContentPaths.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 
@@ -74,7 +75,7 @@ namespace {
 using Data = AnimatorController::Data;
 constexpr const char* kFolder = "animators";
 
-std::shared_ptr<Data> Parse(const std::string& text, std::string& error) {
+std::shared_ptr<Data> Parse(const ContentRoot& root, const std::string& text, std::string& error) {
   json j = json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     error = "malformed JSON (an object with parameters, states and transitions)";
@@ -110,7 +111,7 @@ std::shared_ptr<Data> Parse(const std::string& text, std::string& error) {
     for (const json& s : j.at("states")) {
       Data::State state;
       state.name = s.at("name").get<std::string>();
-      state.clip = AnimationClip::Load(AssetRef{s.at("clip").get<std::string>()});
+      state.clip = AnimationClip::Load(root, AssetRef{s.at("clip").get<std::string>()});
       state.speed = s.value("speed", 1.0f);
       if (data->FindState(state.name) >= 0) {
         error = "state \"" + state.name + "\" appears twice";
@@ -181,10 +182,6 @@ std::map<std::string, std::shared_ptr<const Data>>& Cache() {
 
 std::string PathProblem(const std::string& path) {
   const fs::path p(path);
-  if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) return "path must stay inside the content folder";
-  for (const auto& part : p) {
-    if (part == "..") return "path must stay inside the content folder";
-  }
   if (p.begin() == p.end() || *p.begin() != kFolder || p.extension() != ".json") {
     return "animator controllers are .json files under animators/";
   }
@@ -195,20 +192,26 @@ const AssetRef kNoAsset;
 
 }  // namespace
 
-AnimatorController AnimatorController::Load(const AssetRef& ref) {
+AnimatorController AnimatorController::Load(const ContentRoot& root, const AssetRef& ref) {
   if (ref.empty()) return {};
+  const ResolvedPath resolved = root.Resolve(ref.path);
+  if (!resolved) {
+    log::Error("animator controller: {}", resolved.error);
+    return {};
+  }
+  const std::string file = resolved.file.string();
   auto& cache = Cache();
-  if (auto it = cache.find(ref.path); it != cache.end()) return AnimatorController(it->second);
+  if (auto it = cache.find(file); it != cache.end()) return AnimatorController(it->second);
   std::string error = PathProblem(ref.path);
   std::shared_ptr<Data> loaded;
   if (error.empty()) {
-    std::ifstream in(ClipContentDir() / ref.path);
+    std::ifstream in(resolved.file);
     if (!in) {
       error = "cannot be read";
     } else {
       std::stringstream text;
       text << in.rdbuf();
-      loaded = Parse(text.str(), error);
+      loaded = Parse(root, text.str(), error);
     }
   }
   if (!loaded) {
@@ -216,7 +219,7 @@ AnimatorController AnimatorController::Load(const AssetRef& ref) {
     return {};
   }
   loaded->asset = ref;
-  cache[ref.path] = loaded;
+  cache[file] = loaded;
   return AnimatorController(loaded);
 }
 

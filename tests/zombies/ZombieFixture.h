@@ -19,6 +19,7 @@
 #include "platform/Render.h"
 #include "player/CameraControl.h"
 #include "player/FPSPlayer.h"
+#include "player/WeaponBehavior.h"
 #include "player/FPSRigidBodyWalker.h"
 #include "player/InputControl.h"
 #include "player/SmoothMouseLook.h"
@@ -38,21 +39,6 @@
 #include <string>
 
 namespace hw::test {
-
-/// The player's weapon as the characters read it (by its registered field names).
-class ZombieTestWeapon : public Component {
- public:
-  float shootStartTime = -16;
-  bool silentShots = false;
-  float meleeSwingDelay = 0;
-  bool meleeActive = false;
-  static void Describe(ComponentType<ZombieTestWeapon>& t) {
-    t.Field("shootStartTime", &ZombieTestWeapon::shootStartTime)
-        .Field("silentShots", &ZombieTestWeapon::silentShots)
-        .Field("meleeSwingDelay", &ZombieTestWeapon::meleeSwingDelay)
-        .Field("meleeActive", &ZombieTestWeapon::meleeActive);
-  }
-};
 
 /// A wave keeper that counts.
 class ZombieTestKeeper : public Component, public KillCounter {
@@ -106,7 +92,7 @@ struct ZombieLevel {
   std::function<void(World&)> extra;
   GameObject* player = nullptr;
   FPSPlayer* fps = nullptr;
-  ZombieTestWeapon* weapon = nullptr;
+  WeaponBehavior* weapon = nullptr;
   NPCRegistry* registry = nullptr;
   static constexpr double kStep = 0.02;
 
@@ -136,7 +122,8 @@ struct ZombieLevel {
       auto& capsule = player->AddComponent<CapsuleCollider>();
       capsule.radius = 0.5f;
       capsule.height = 2;
-      weapon = &player->AddComponent<ZombieTestWeapon>();
+      weapon = &player->AddComponent<WeaponBehavior>();
+      weapon->SetEnabled(false);  // held for its fields only; it never runs
       GameObject& camera = w.CreateObject("Main Camera");
       camera.SetTag("MainCamera");
       camera.AddComponent<Camera>();
