@@ -66,7 +66,7 @@ Sequence ExplosiveObject::Detonate() {
   if (damageDelay > 0) co_await Wait{damageDelay};
   const Vec3 centre = (myTransform ? *myTransform : gameObject()).transform.position();
 
-  if (!WeaponEffectsComponent) WeaponEffectsComponent = world().FindComponent<WeaponEffects>();
+  if (!WeaponEffectsComponent) WeaponEffectsComponent = LevelWeaponEffects(nullptr, world());
   if (WeaponEffectsComponent) WeaponEffectsComponent->ExplosionEffect(centre);
   ShowMesh(false);
   const float scale = time().timeScale;

@@ -5,7 +5,10 @@
 #include "platform/Particles.h"
 #include "platform/Physics.h"
 #include "platform/PrefStore.h"
+#include "platform/World.h"
+#include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
+#include "player/HitDelivery.h"
 #include "player/PlayerWeapons.h"
 #include "player/WeaponBehavior.h"
 #include "zombies/KeloObjectPool.h"
@@ -52,6 +55,13 @@ float SlenderBarShare(float damage, int levelUnlock) {
   if (levelUnlock <= 10) return damage * 0.001f;
   if (levelUnlock <= 20) return damage * 0.0001f;
   return damage * 0.00001f;
+}
+
+WeaponEffects* LevelWeaponEffects(const FPSPlayer* player, const World& world) {
+  if (player) {
+    if (auto* effects = dynamic_cast<WeaponEffects*>(player->WeaponEffectsComponent)) return effects;
+  }
+  return world.FindComponent<WeaponEffects>();
 }
 
 void WeaponEffects::Start() {
@@ -232,14 +242,7 @@ void WeaponEffects::Describe(ComponentType<WeaponEffects>& type) {
       .Op("BulletTracers", &WeaponEffects::BulletTracers)
       .OpWith<GameObject*, Vec3, Vec3, bool>(
           "BulletMarks", [](WeaponEffects& effects, GameObject* object, Vec3 point, Vec3 normal, bool melee) {
-            Collider* collider = object ? object->GetComponent<Collider>() : nullptr;
-            if (!collider) return;
-            RaycastHit hit;
-            hit.point = point;
-            hit.normal = normal;
-            hit.collider = collider;
-            hit.rigidbody = collider->attachedRigidbody();
-            effects.BulletMarks(hit, melee);
+            effects.BulletMarks(HitOn(object, point, normal), melee);
           });
 }
 

@@ -40,6 +40,14 @@ class SlenderDamageBar {
 /// "LevelUnlock": the further the player has come, the more hits the creature takes.
 float SlenderBarShare(float damage, int levelUnlock);
 
+class WeaponEffects;
+class FPSPlayer;
+class World;
+
+/// The level's impact effects: the player's reference to them, else the first in the
+/// level; null when there are none.
+WeaponEffects* LevelWeaponEffects(const FPSPlayer* player, const World& world);
+
 class WeaponEffects : public Component {
  public:
   /// The inventory (found on the parent at start), the weapon in hand (refreshed at every
