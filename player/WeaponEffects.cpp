@@ -68,6 +68,11 @@ void WeaponEffects::Start() {
   if (!PlayerWeaponsComponent && gameObject().parent()) {
     PlayerWeaponsComponent = gameObject().parent()->GetComponentInParent<PlayerWeapons>(true);
   }
+  // The rig follows the camera; the effects stay in the world where they were set off.
+  for (GameObject* effect : {dirtImpact, metalImpact, woodImpact, waterImpact, glassImpact, fleshImpact, stoneImpact,
+                             explosion}) {
+    if (effect && effect->parent()) effect->SetParent(nullptr, true);
+  }
 }
 
 WeaponEffects::Surface WeaponEffects::SurfaceOf(std::string_view tag, bool meleeAttack) const {
