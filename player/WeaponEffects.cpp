@@ -180,9 +180,18 @@ void WeaponEffects::BulletMarks(const RaycastHit& hit, bool meleeAttack) {
   holder->transform.SetRotation(TurnUpTo(normal));
   // The mark moves with what it is on, and keeps its size in the world however that is scaled.
   holder->SetParent(&surface, true);
+  // Each of the holder's axes is undone by the scale it meets in the surface's frame (the
+  // holder is turned there), so a mark keeps its shape on a box scaled unevenly.
   const Vec3 parentScale = surface.transform.lossyScale();
-  auto inverse = [](float s) { return std::abs(s) > 1e-6f ? 1 / s : 1.0f; };
-  holder->transform.SetLocalScale(Vec3(inverse(parentScale.x), inverse(parentScale.y), inverse(parentScale.z)));
+  const Quat turn = holder->transform.localRotation();
+  Vec3 undo(1);
+  for (int i = 0; i < 3; ++i) {
+    Vec3 axis(0);
+    axis[i] = 1;
+    const float stretch = glm::length(parentScale * (turn * axis));
+    undo[i] = stretch > 1e-6f ? 1 / stretch : 1;
+  }
+  holder->transform.SetLocalScale(undo);
 
   GameObject* mark = holder->GetChild(0);
   if (!mark) return;

@@ -120,16 +120,15 @@ def hole():
 
     def px(x, y):
         r = math.hypot(x, y) * (0.9 + 0.25 * n(x, y))
-        if r < 0.22:
-            return 0.05, 0.05, 0.05, 1
-        if r < 0.42:
-            t = (r - 0.22) / 0.2
-            g = 0.15 + 0.35 * t
-            return g, g, g, 1 - 0.4 * t
-        if r < 0.8:
-            t = (r - 0.42) / 0.38
-            g = 0.3
-            return g, g, g, 0.5 * (1 - t) ** 2
+        if r < 0.25:
+            return 0.03, 0.03, 0.03, 1
+        if r < 0.6:
+            t = (r - 0.25) / 0.35
+            g = 0.08 + 0.2 * t
+            return g, g, g, 0.95 - 0.5 * t
+        if r < 0.9:
+            t = (r - 0.6) / 0.3
+            return 0.3, 0.3, 0.3, 0.45 * (1 - t) ** 2
         return 0, 0, 0, 0
     return px
 
@@ -208,13 +207,13 @@ def emitter(name, texture, blend, burst, life, speed, size, start, end, gravity=
         "drag": drag, "velocityStretch": stretch, "shape": shape, "coneAngle": cone, "shapeRadius": radius}]}
 
 
-def dust(colour, burst=5, size=(0.12, 0.25)):
+def dust(colour, burst=7, size=(0.25, 0.5)):
     r, g, b = colour
     return emitter("Dust", "smoke", ALPHA, burst, (0.6, 1.1), (0.3, 1.2), size, (r, g, b, 0.7), (r, g, b, 0),
                    gravity=-0.03, cone=50, grow=2.5, drag=1.5)
 
 
-def chips(name, colour, burst=10, size=(0.02, 0.05), speed=(1.5, 4.5), alpha=1.0):
+def chips(name, colour, burst=12, size=(0.035, 0.07), speed=(1.5, 4.5), alpha=1.0):
     r, g, b = colour
     return emitter(name, "chip", ALPHA, burst, (0.5, 0.9), speed, size, (r, g, b, alpha), (r, g, b, 0),
                    gravity=1.0, cone=45, spin=(-720, 720))
@@ -226,23 +225,23 @@ def impact(name, *emitters):
 
 IMPACTS = [
     impact("Flesh Impact",
-           emitter("Blood", "drop", ALPHA, 16, (0.35, 0.7), (1.2, 4.0), (0.025, 0.06), (0.5, 0.02, 0.02, 1),
+           emitter("Blood", "drop", ALPHA, 20, (0.35, 0.7), (1.2, 4.0), (0.04, 0.09), (0.5, 0.02, 0.02, 1),
                    (0.3, 0.0, 0.0, 0), gravity=1.0, cone=40, stretch=0.02),
-           emitter("Mist", "smoke", ALPHA, 4, (0.25, 0.45), (0.2, 0.7), (0.12, 0.25), (0.55, 0.05, 0.05, 0.6),
+           emitter("Mist", "smoke", ALPHA, 5, (0.3, 0.5), (0.2, 0.7), (0.2, 0.4), (0.55, 0.05, 0.05, 0.7),
                    (0.4, 0.02, 0.02, 0), cone=60, grow=2.5, drag=2)),
     impact("Metal Impact",
-           emitter("Sparks", "spark", ADDITIVE, 14, (0.12, 0.3), (3.0, 8.0), (0.015, 0.03), (1, 0.85, 0.45, 1),
-                   (1, 0.35, 0.05, 0), gravity=0.6, cone=55, stretch=0.025),
-           dust((0.35, 0.35, 0.37), burst=3, size=(0.08, 0.15))),
+           emitter("Sparks", "spark", ADDITIVE, 18, (0.15, 0.35), (3.0, 7.0), (0.05, 0.09), (1, 0.85, 0.45, 1),
+                   (1, 0.35, 0.05, 0), gravity=0.6, cone=55, stretch=0.04),
+           dust((0.35, 0.35, 0.37), burst=3, size=(0.15, 0.3))),
     impact("Wood Impact", chips("Splinters", (0.55, 0.38, 0.2)), dust((0.45, 0.35, 0.22), burst=3)),
     impact("Dirt Impact", dust((0.42, 0.34, 0.24), burst=7, size=(0.15, 0.3)), chips("Clods", (0.3, 0.23, 0.15), burst=8)),
-    impact("Stone Impact", dust((0.55, 0.55, 0.55), burst=5), chips("Chips", (0.5, 0.5, 0.5), burst=8, size=(0.015, 0.04))),
+    impact("Stone Impact", dust((0.38, 0.37, 0.35), burst=8), chips("Chips", (0.3, 0.3, 0.3), burst=10)),
     impact("Glass Impact",
-           chips("Shards", (0.85, 0.92, 1.0), burst=16, size=(0.015, 0.045), speed=(2.0, 5.0), alpha=0.9),
+           chips("Shards", (0.85, 0.92, 1.0), burst=16, size=(0.03, 0.06), speed=(2.0, 5.0), alpha=0.9),
            emitter("Glint", "spark", ADDITIVE, 6, (0.1, 0.25), (1.0, 3.0), (0.02, 0.04), (0.9, 0.95, 1, 1),
                    (0.9, 0.95, 1, 0), cone=60)),
     impact("Water Impact",
-           emitter("Splash", "drop", ALPHA, 22, (0.5, 0.9), (2.0, 5.0), (0.03, 0.06), (0.8, 0.9, 1, 0.85),
+           emitter("Splash", "drop", ALPHA, 22, (0.5, 0.9), (2.0, 5.0), (0.05, 0.09), (0.8, 0.9, 1, 0.85),
                    (0.8, 0.9, 1, 0), gravity=1.0, cone=20, stretch=0.02),
            emitter("Spray", "smoke", ALPHA, 5, (0.4, 0.7), (0.3, 1.0), (0.15, 0.3), (0.9, 0.95, 1, 0.5),
                    (0.9, 0.95, 1, 0), cone=40, grow=2, drag=2)),
@@ -271,11 +270,11 @@ MARK_SLOTS = [
 FIRST_MARK_SLOT = 4
 
 MARKS = {
-    "MarkDirt": ("hole", (0.3, 0.26, 0.2, 1), (0.12, 0.12)),
-    "MarkMetal": ("hole", (0.3, 0.3, 0.33, 1), (0.09, 0.09)),
-    "MarkWood": ("hole", (0.28, 0.18, 0.1, 1), (0.1, 0.1)),
+    "MarkDirt": ("hole", (0.45, 0.38, 0.3, 1), (0.16, 0.16)),
+    "MarkMetal": ("hole", (0.55, 0.55, 0.6, 1), (0.14, 0.14)),
+    "MarkWood": ("hole", (0.4, 0.28, 0.16, 1), (0.14, 0.14)),
     "MarkGlass": ("crack", (1, 1, 1, 0.9), (0.3, 0.3)),
-    "MarkStone": ("hole", (0.35, 0.35, 0.35, 1), (0.11, 0.11)),
+    "MarkStone": ("hole", (0.45, 0.45, 0.45, 1), (0.15, 0.15)),
     "MarkMeleeDirt": ("slash", (0.3, 0.26, 0.2, 1), (0.35, 0.12)),
     "MarkMeleeMetal": ("slash", (0.55, 0.55, 0.6, 1), (0.3, 0.08)),
     "MarkMeleeWood": ("slash", (0.25, 0.16, 0.08, 1), (0.35, 0.1)),

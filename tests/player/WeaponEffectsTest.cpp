@@ -148,17 +148,17 @@ TEST(WeaponEffects, NoMarkOnWaterFleshCharactersLayerNineNoHitMarkOrPickUp) {
 TEST(WeaponEffects, AMarkLiesOnTheSurfaceMovesWithItAndKeepsItsSizeOnAScaledObject) {
   S f;
   GameObject& crate = f.Box("Crate", {0, 1.5f, 6}, {1, 1, 1}, "Wood");
-  crate.transform.SetLocalScale({2, 2, 2});
+  crate.transform.SetLocalScale({2, 3, 4});  // unevenly: the face hit is 2 wide and 3 high
   PhysicsOf(f.world()).SyncTransforms();
-  f.effects->BulletMarks(HitOn(&crate, {0, 1.5f, 5}, {0, 0, -1}), false);
+  f.effects->BulletMarks(HitOn(&crate, {0, 1.5f, 4}, {0, 0, -1}), false);
   GameObject* holder = f.pool->objRegistry[S::kWoodMarks]->pooledObjs[0];
   ASSERT_TRUE(holder->activeInHierarchy());
   EXPECT_EQ(holder->parent(), &crate);
-  EXPECT_NEAR(glm::length(holder->transform.position() - Vec3(0, 1.5f, 5 - 0.025f)), 0, 1e-4f) << "lifted off the face";
+  EXPECT_NEAR(glm::length(holder->transform.position() - Vec3(0, 1.5f, 4 - 0.025f)), 0, 1e-4f) << "lifted off the face";
   EXPECT_NEAR(holder->transform.up().z, -1, 1e-4f) << "its up axis is the normal";
-  const Vec3 s = holder->transform.lossyScale();
-  EXPECT_NEAR(s.x, 1, 1e-4f);
-  EXPECT_NEAR(s.y, 1, 1e-4f);
+  // Its axes in the world are a unit long each: the mark keeps its size and shape.
+  const Mat4 m = holder->transform.localToWorldMatrix();
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(glm::length(Vec3(m[i])), 1, 1e-4f) << "axis " << i;
   const Vec3 markScale = holder->GetChild(0)->transform.localScale();
   EXPECT_GE(markScale.x, 0.75f);
   EXPECT_LE(markScale.x, 1.25f);
