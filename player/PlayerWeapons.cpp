@@ -1,6 +1,5 @@
 #include "player/PlayerWeapons.h"
 
-#include "platform/Assets.h"
 #include "platform/Animation.h"
 #include "platform/Audio.h"
 #include "platform/Physics.h"
@@ -116,7 +115,7 @@ Sequence PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool endOff
   switchTime = Now();
   if (SinceLevelLoad() > kSwitchSoundTime) {
     if (!offhandThrowActive && !displayingGrenade && aSource && !changesnd.empty())
-      aSource->PlayOneShot(AudioClip::Load(ContentRootOf(*this), changesnd), 1);
+      aSource->PlayOneShot(AudioClip::Load(world().contentRoot(), changesnd), 1);
     if (CameraAnimationComponent && CameraAnimationComponent->GetState("CameraSwitch")) {
       CameraAnimationComponent->GetState("CameraSwitch")->speed = 1;
       CameraAnimationComponent->Rewind("CameraSwitch");

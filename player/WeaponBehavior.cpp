@@ -1,6 +1,5 @@
 #include "player/WeaponBehavior.h"
 
-#include "platform/Assets.h"
 #include "platform/Animation.h"
 #include "platform/Audio.h"
 #include "platform/Time.h"
@@ -425,7 +424,7 @@ void WeaponBehavior::PlaySound(WeaponAudio source, const AssetRef& clip, float v
   AudioSource* s = Source(source);
   if (!s) return;
   if (pitch > 0) s->pitch = pitch;
-  s->PlayOneShot(AudioClip::Load(ContentRootOf(*this), clip), volume);
+  s->PlayOneShot(AudioClip::Load(world().contentRoot(), clip), volume);
 }
 
 void WeaponBehavior::StopEffectsSound() {
@@ -445,7 +444,7 @@ void WeaponBehavior::PlayerAltAutoFireSources(double playTime) {
     return;
   }
   if (AudioSource* s = Source(which)) {
-    s->clip = AudioClip::Load(ContentRootOf(*this), fireSnd);
+    s->clip = AudioClip::Load(world().contentRoot(), fireSnd);
     s->volume = fireVol;
     s->PlayScheduled(playTime);
   }

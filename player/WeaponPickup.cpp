@@ -1,6 +1,5 @@
 #include "player/WeaponPickup.h"
 
-#include "platform/Assets.h"
 #include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/World.h"
@@ -72,7 +71,7 @@ void WeaponPickup::TakeWeapon(PlayerWeapons& inventory, WeaponBehavior& weapon) 
 
 void WeaponPickup::PlayHere(const AssetRef& clip) {
   if (clip.empty()) return;
-  PlayAudioAtPos::PlayClipAt(AudioClip::Load(ContentRootOf(*this), clip), transform().position(), 0.75f, 1, 1, 1, 500);
+  PlayAudioAtPos::PlayClipAt(AudioClip::Load(world().contentRoot(), clip), transform().position(), 0.75f, 1, 1, 1, 500);
 }
 
 void WeaponPickup::Describe(ComponentType<WeaponPickup>& type) {

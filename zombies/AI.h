@@ -35,8 +35,8 @@ class NPCAttack;
 class NPCRegistry;
 class NPCSpawner;
 class PlayerWeapons;
-class WaypointGroup;
 class WeaponBehavior;
+class WaypointGroup;
 
 /// The layers that block a character's sight line and take its strikes: 0, 10, 11, 13, 20.
 inline constexpr LayerMask kCharacterSearchMask{(1u << 0) | (1u << 10) | (1u << 11) | (1u << 13) | (1u << 20)};

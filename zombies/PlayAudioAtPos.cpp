@@ -1,7 +1,7 @@
 #include "zombies/PlayAudioAtPos.h"
 
-#include "platform/Assets.h"
 #include "platform/Log.h"
+#include "platform/World.h"
 #include "zombies/KeloObjectPool.h"
 
 #include <algorithm>
@@ -62,7 +62,7 @@ AudioSource* PlayAudioAtPos::PlayClipAt(const AudioClip& clip, Vec3 pos, float v
 
 void PlayAudioAtPos::PlayClipAtPath(AssetRef clip, Vec3 pos, float vol, float blend, float pitch, float minDist,
                                     float maxDist) {
-  PlayClipAt(AudioClip::Load(ContentRootOf(*this), clip), pos, vol, blend, pitch, minDist, maxDist);
+  PlayClipAt(AudioClip::Load(world().contentRoot(), clip), pos, vol, blend, pitch, minDist, maxDist);
 }
 
 void PlayAudioAtPos::Describe(ComponentType<PlayAudioAtPos>& type) {

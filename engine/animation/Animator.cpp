@@ -182,6 +182,10 @@ std::map<std::string, std::shared_ptr<const Data>>& Cache() {
 
 std::string PathProblem(const std::string& path) {
   const fs::path p(path);
+  if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) return "path must stay inside the content folder";
+  for (const auto& part : p) {
+    if (part == "..") return "path must stay inside the content folder";
+  }
   if (p.begin() == p.end() || *p.begin() != kFolder || p.extension() != ".json") {
     return "animator controllers are .json files under animators/";
   }
@@ -195,16 +199,12 @@ const AssetRef kNoAsset;
 AnimatorController AnimatorController::Load(const ContentRoot& root, const AssetRef& ref) {
   if (ref.empty()) return {};
   const ResolvedPath resolved = root.Resolve(ref.path);
-  if (!resolved) {
-    log::Error("animator controller: {}", resolved.error);
-    return {};
-  }
   const std::string file = resolved.file.string();
   auto& cache = Cache();
-  if (auto it = cache.find(file); it != cache.end()) return AnimatorController(it->second);
-  std::string error = PathProblem(ref.path);
+  if (auto it = cache.find(file); resolved && it != cache.end()) return AnimatorController(it->second);
+  std::string error = resolved ? PathProblem(ref.path) : resolved.error;
   std::shared_ptr<Data> loaded;
-  if (error.empty()) {
+  if (resolved && error.empty()) {
     std::ifstream in(resolved.file);
     if (!in) {
       error = "cannot be read";

@@ -19,10 +19,10 @@
 #include "platform/Render.h"
 #include "player/CameraControl.h"
 #include "player/FPSPlayer.h"
-#include "player/WeaponBehavior.h"
 #include "player/FPSRigidBodyWalker.h"
 #include "player/InputControl.h"
 #include "player/SmoothMouseLook.h"
+#include "player/WeaponBehavior.h"
 #include "zombies/AI.h"
 #include "zombies/CharacterDamage.h"
 #include "zombies/LevelReceivers.h"
@@ -40,6 +40,7 @@
 
 namespace hw::test {
 
+/// The player's weapon as the characters read it (by its registered field names).
 /// A wave keeper that counts.
 class ZombieTestKeeper : public Component, public KillCounter {
  public:
@@ -92,6 +93,7 @@ struct ZombieLevel {
   std::function<void(World&)> extra;
   GameObject* player = nullptr;
   FPSPlayer* fps = nullptr;
+  /// The weapon in hand, on an inactive object: only its values matter to the zombies.
   WeaponBehavior* weapon = nullptr;
   NPCRegistry* registry = nullptr;
   static constexpr double kStep = 0.02;
@@ -122,8 +124,10 @@ struct ZombieLevel {
       auto& capsule = player->AddComponent<CapsuleCollider>();
       capsule.radius = 0.5f;
       capsule.height = 2;
-      weapon = &player->AddComponent<WeaponBehavior>();
-      weapon->SetEnabled(false);  // held for its fields only; it never runs
+      GameObject& held = w.CreateObject("Held Weapon");
+      held.SetParent(player);
+      held.SetActive(false);
+      weapon = &held.AddComponent<WeaponBehavior>();
       GameObject& camera = w.CreateObject("Main Camera");
       camera.SetTag("MainCamera");
       camera.AddComponent<Camera>();
