@@ -1,5 +1,7 @@
 #include "app/Game.h"
 
+#include "app/ProgressCommands.h"
+
 #include "engine/animation/AnimationClipData.h"
 #include "engine/animation/AnimationSystem.h"
 #include "engine/audio/AudioClipData.h"
@@ -26,6 +28,7 @@
 #include <chrono>
 #include <csignal>
 #include <iostream>
+#include <unistd.h>
 
 namespace hw {
 
@@ -67,13 +70,20 @@ int RunGame(const Options& options, const std::filesystem::path& executable) {
     return ExitOk;
   }
 
+  std::string storePath;
   std::unique_ptr<SqlitePrefStore> store;
   try {
-    store = SqlitePrefStore::Open(options.store.empty() ? DefaultStorePath() : options.store);
+    storePath = options.store.empty() ? DefaultStorePath() : options.store;
+    if (options.restoreProgress) return RestoreProgressCommand(storePath, std::cout, std::cerr);
+    store = SqlitePrefStore::Open(storePath);
   } catch (const StoreError& e) {
     std::cerr << "hellwave: " << e.what() << "\n";
+    if (const std::string advice = RecoveryAdvice(storePath, options.store); !advice.empty()) {
+      std::cerr << "hellwave: " << advice << "\n";
+    }
     return ExitBadData;
   }
+  if (options.writePrefs > 0) return WritePrefsCommand(*store, options.writePrefs, STDOUT_FILENO);
 
   bool headless = options.headless;
   std::optional<double> seconds = options.seconds;

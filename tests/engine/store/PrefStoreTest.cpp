@@ -44,6 +44,13 @@ void WriteBytes(const std::string& file, std::string_view bytes) {
   std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string Garbage(std::size_t size) {
+  std::string bytes(size, '\0');
+  unsigned state = 12345;
+  for (char& byte : bytes) byte = static_cast<char>((state = state * 1103515245u + 12345u) >> 16);
+  return bytes;
+}
+
 /// Runs SQL on a file through a plain SQLite connection, the way another program would.
 void RunSql(const std::string& file, const std::string& sql) {
   sqlite3* db = nullptr;
@@ -206,11 +213,46 @@ TEST_F(PrefStoreReopen, KeyWithoutCharactersIsSavedWhateverItsPointer) {
   EXPECT_EQ(store->GetInt(""), 9);
 }
 
-TEST_F(PrefStoreReopen, EmptyFileIsAFreshStoreAndBecomesOne) {
-  WriteBytes(dir.File(), "");
+/// The first column of the first row of `sql` on `file`, through a plain connection.
+std::string QueryText(const std::string& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* stmt = nullptr;
+  std::string text;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+    text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return text;
+}
+
+TEST_F(PrefStoreReopen, ANewFileIsMadeWholeUnderATemporaryNameAndMarkedAsTheGames) {
   auto store = WriteThenReopen({{"FirstRun", 1}});
   ASSERT_TRUE(store);
   EXPECT_EQ(store->GetInt("FirstRun"), 1);
+  EXPECT_FALSE(fs::exists(dir.File("progress.db.new")));
+  EXPECT_EQ(QueryText(dir.File(), "PRAGMA application_id"), std::to_string(SqlitePrefStore::ApplicationId));
+  EXPECT_EQ(QueryText(dir.File(), "PRAGMA user_version"), std::to_string(SqlitePrefStore::SchemaVersion));
+}
+
+TEST_F(PrefStoreReopen, AStoreFromBeforeTheFileWasMarkedOpensWithItsKeysAndIsMarked) {
+  RunSql(dir.File(), "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
+                     "INSERT INTO prefs VALUES('Gold', 1500), ('LevelUnlock', 4);");
+  auto store = OpenOrFail(dir.File());
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->GetInt("Gold"), 1500);
+  EXPECT_EQ(store->GetInt("LevelUnlock"), 4);
+  store.reset();
+  EXPECT_EQ(QueryText(dir.File(), "PRAGMA user_version"), std::to_string(SqlitePrefStore::SchemaVersion));
+}
+
+TEST_F(PrefStoreReopen, ALeftoverOfACreationCutShortIsNeverTakenForTheStore) {
+  WriteBytes(dir.File("progress.db.new"), Garbage(4096));
+  auto store = WriteThenReopen({{"Map", 2}});
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->GetInt("Map"), 2);
+  EXPECT_FALSE(fs::exists(dir.File("progress.db.new")));
 }
 
 TEST_F(PrefStoreReopen, PathStartingWithFileIsAPlainFileNotAUri) {
@@ -289,13 +331,6 @@ struct BadFile {
   const char* expected;                      // part of the message
 };
 
-std::string Garbage(std::size_t size) {
-  std::string bytes(size, '\0');
-  unsigned state = 12345;
-  for (char& byte : bytes) byte = static_cast<char>((state = state * 1103515245u + 12345u) >> 16);
-  return bytes;
-}
-
 /// A store of several pages, written and closed by the store itself.
 void FillStore(const TempDir& dir) {
   auto store = SqlitePrefStore::Open(dir.File());
@@ -328,6 +363,54 @@ void PrepareDamagedIndex(const TempDir& dir) {
   file.write(garbage.data(), pageSize);
 }
 
+/// Overwrites `size` bytes of `file` from `offset` with garbage.
+void Garble(const std::string& file, std::streamoff offset, std::size_t size) {
+  ASSERT_GE(fs::file_size(file), static_cast<std::uintmax_t>(offset) + size) << file;
+  std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+  out.seekp(offset);
+  const std::string garbage = Garbage(size);
+  out.write(garbage.data(), static_cast<std::streamsize>(size));
+}
+
+/// The header after SQLite's first 16 bytes: page size, format numbers, counters.
+void PrepareGarbledHeader(const TempDir& dir) {
+  FillStore(dir);
+  Garble(dir.File(), 16, 84);
+}
+
+/// Overwrites the first leaf page of the key table.
+void PrepareGarbledTablePage(const TempDir& dir) {
+  FillStore(dir);
+  const std::string page = QueryText(dir.File(), "SELECT pageno FROM dbstat WHERE name = 'prefs' AND pagetype = 'leaf'");
+  ASSERT_FALSE(page.empty());
+  Garble(dir.File(), (std::stoll(page) - 1) * 4096, 4096);
+}
+
+/// A store whose last writes are only in its write-ahead log: the game was killed.
+void StoreLeftInItsLog(const TempDir& dir) {
+  ASSERT_TRUE(RunInChildThatDies(
+      [&] {
+        auto store = SqlitePrefStore::Open(dir.File());
+        for (int i = 0; i < 50; ++i) store->SetInt(fmt::format("Key {}", i % 7), i);
+        (void)store.release();
+        return true;
+      },
+      ChildEnd::Kill));
+  ASSERT_GT(fs::file_size(dir.File() + "-wal"), 10u * 4096u);
+}
+
+void PrepareGarbledLogHeader(const TempDir& dir) {
+  StoreLeftInItsLog(dir);
+  Garble(dir.File() + "-wal", 8, 24);
+}
+
+/// Garbage inside the third frame's page: SQLite would stop reading there and drop the
+/// writes after it.
+void PrepareGarbledLogFrame(const TempDir& dir) {
+  StoreLeftInItsLog(dir);
+  Garble(dir.File() + "-wal", 32 + 2 * (24 + 4096) + 24 + 1000, 100);
+}
+
 std::function<void(const TempDir&)> Sql(std::string sql) {
   return [sql](const TempDir& dir) { RunSql(dir.File(), sql); };
 }
@@ -342,8 +425,15 @@ const BadFile BadFiles[] = {
     {"TextFile", Bytes("Gold=1000\nLevelUnlock=3\n"), "is not a SQLite database"},
     {"HeaderCutShort", Bytes(std::string("SQLite format 3\0\x10\x00", 18)), "cut short"},
     {"HeaderThenGarbage", Bytes(std::string("SQLite format 3\0", 16) + Garbage(4080)), "is not a SQLite database"},
+    {"Empty", Bytes(""), "is empty (0 bytes)"},
     {"TruncatedStore", PrepareTruncatedStore, "is damaged"},
+    {"GarbledHeader", PrepareGarbledHeader, "is damaged"},
+    {"GarbledTablePage", PrepareGarbledTablePage, "is damaged"},
     {"DamagedIndex", PrepareDamagedIndex, "is damaged"},
+    {"GarbledLogHeader", PrepareGarbledLogHeader, "write-ahead log"},
+    {"GarbledLogFrame", PrepareGarbledLogFrame, "frame 3 does not check out"},
+    {"ForeignApplicationId", Sql(PrefsTable + "PRAGMA application_id=1234;"), "belongs to another program"},
+    {"NewerSchemaVersion", Sql(PrefsTable + "PRAGMA user_version=2;"), "schema version 2"},
     {"ForeignTable", Sql("CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1);"),
      "table 'scores'"},
     {"PrefsBesideForeignTable", Sql(PrefsTable + "CREATE TABLE saves(slot INTEGER);"), "table 'saves'"},
@@ -377,12 +467,14 @@ TEST_P(PrefStoreRefusal, IsRefusedByNameAndLeftByteForByte) {
   GetParam().make(dir);
   ASSERT_TRUE(fs::exists(path));
   const std::string before = ReadBytes(path);
+  const std::string logBefore = ReadBytes(path + "-wal");
 
   const auto refusal = RefusalOf(path);
   ASSERT_TRUE(refusal) << "opened a bad file";
   EXPECT_NE(refusal->find("'" + path + "'"), std::string::npos) << *refusal;
   EXPECT_NE(refusal->find(GetParam().expected), std::string::npos) << *refusal;
   EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(ReadBytes(path + "-wal"), logBefore);
   // A second try sees the same file and says the same.
   EXPECT_EQ(RefusalOf(path), refusal);
 }
