@@ -36,7 +36,7 @@ constexpr int BusyTimeoutMs = 250;
 constexpr char SqliteMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
                                   'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
 constexpr std::size_t SqliteHeaderSize = 100;
-constexpr std::string_view LeftAlone = "; the file was left as it is";
+constexpr std::string_view LeftAlone = "; it was left as it is";
 
 using ValueMap = std::map<std::string, int, std::less<>>;
 

@@ -1,5 +1,7 @@
 #include "engine/store/SqlitePrefStore.h"
 
+#include "engine/store/StoreFixture.h"
+#include "engine/store/StoreFiles.h"
 #include "platform/Log.h"
 
 #include <fmt/format.h>
@@ -17,7 +19,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -26,63 +30,7 @@
 namespace hw {
 namespace {
 
-namespace fs = std::filesystem;
-
-/// The store tests' folder: one store file name by default.
-class TempDir : public test::TempDir {
- public:
-  TempDir() : test::TempDir("hellwave-store") {}
-  std::string File(std::string_view name = "progress.db") const { return test::TempDir::File(name); }
-};
-
-std::string ReadBytes(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& file, std::string_view bytes) {
-  std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string Garbage(std::size_t size) {
-  std::string bytes(size, '\0');
-  unsigned state = 12345;
-  for (char& byte : bytes) byte = static_cast<char>((state = state * 1103515245u + 12345u) >> 16);
-  return bytes;
-}
-
-/// Runs SQL on a file through a plain SQLite connection, the way another program would.
-void RunSql(const std::string& file, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  char* error = nullptr;
-  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-  const std::string message = error ? error : "";
-  sqlite3_free(error);
-  sqlite3_close(db);
-  ASSERT_EQ(rc, SQLITE_OK) << message;
-}
-
-enum class ChildEnd { Exit, Kill };
-
-/// Runs `work` in a child process that then dies without closing anything, as a
-/// crashed or killed game would. Returns true when `work` returned true.
-bool RunInChildThatDies(const std::function<bool()>& work, ChildEnd end) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    bool ok = false;
-    try {
-      ok = work();
-    } catch (...) {
-    }
-    if (end == ChildEnd::Kill && ok) ::kill(::getpid(), SIGKILL);
-    ::_exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return end == ChildEnd::Kill ? WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL
-                               : WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using namespace storetest;
 
 std::unique_ptr<SqlitePrefStore> OpenOrFail(const std::string& path) {
   try {
@@ -213,20 +161,6 @@ TEST_F(PrefStoreReopen, KeyWithoutCharactersIsSavedWhateverItsPointer) {
   EXPECT_EQ(store->GetInt(""), 9);
 }
 
-/// The first column of the first row of `sql` on `file`, through a plain connection.
-std::string QueryText(const std::string& file, const std::string& sql) {
-  sqlite3* db = nullptr;
-  sqlite3_stmt* stmt = nullptr;
-  std::string text;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-      sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
-    text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-  }
-  sqlite3_finalize(stmt);
-  sqlite3_close(db);
-  return text;
-}
-
 TEST_F(PrefStoreReopen, ANewFileIsMadeWholeUnderATemporaryNameAndMarkedAsTheGames) {
   auto store = WriteThenReopen({{"FirstRun", 1}});
   ASSERT_TRUE(store);
@@ -330,95 +264,6 @@ struct BadFile {
   std::function<void(const TempDir&)> make;  // writes dir.File()
   const char* expected;                      // part of the message
 };
-
-/// A store of several pages, written and closed by the store itself.
-void FillStore(const TempDir& dir) {
-  auto store = SqlitePrefStore::Open(dir.File());
-  for (int i = 0; i < 400; ++i) store->SetInt(fmt::format("Key number {:04} with some length", i), i);
-}
-
-void PrepareTruncatedStore(const TempDir& dir) {
-  FillStore(dir);
-  const auto size = fs::file_size(dir.File());
-  ASSERT_GE(size, 4u * 4096u) << "needs several pages to cut";
-  fs::resize_file(dir.File(), size / 2);
-}
-
-/// Overwrites the key index's first page: reading the table alone would not notice.
-void PrepareDamagedIndex(const TempDir& dir) {
-  FillStore(dir);
-  sqlite3* db = nullptr;
-  sqlite3_stmt* stmt = nullptr;
-  ASSERT_EQ(sqlite3_open(dir.File().c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT pageno, pgsize FROM dbstat WHERE name = 'sqlite_autoindex_prefs_1' AND path = '/'",
-                               -1, &stmt, nullptr),
-            SQLITE_OK);
-  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-  const auto page = sqlite3_column_int64(stmt, 0), pageSize = sqlite3_column_int64(stmt, 1);
-  sqlite3_finalize(stmt);
-  sqlite3_close(db);
-  std::fstream file(dir.File(), std::ios::binary | std::ios::in | std::ios::out);
-  file.seekp((page - 1) * pageSize);
-  const std::string garbage = Garbage(static_cast<std::size_t>(pageSize));
-  file.write(garbage.data(), pageSize);
-}
-
-/// Overwrites `size` bytes of `file` from `offset` with garbage.
-void Garble(const std::string& file, std::streamoff offset, std::size_t size) {
-  ASSERT_GE(fs::file_size(file), static_cast<std::uintmax_t>(offset) + size) << file;
-  std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
-  out.seekp(offset);
-  const std::string garbage = Garbage(size);
-  out.write(garbage.data(), static_cast<std::streamsize>(size));
-}
-
-/// The header after SQLite's first 16 bytes: page size, format numbers, counters.
-void PrepareGarbledHeader(const TempDir& dir) {
-  FillStore(dir);
-  Garble(dir.File(), 16, 84);
-}
-
-/// Overwrites the first leaf page of the key table.
-void PrepareGarbledTablePage(const TempDir& dir) {
-  FillStore(dir);
-  const std::string page = QueryText(dir.File(), "SELECT pageno FROM dbstat WHERE name = 'prefs' AND pagetype = 'leaf'");
-  ASSERT_FALSE(page.empty());
-  Garble(dir.File(), (std::stoll(page) - 1) * 4096, 4096);
-}
-
-/// A store whose last writes are only in its write-ahead log: the game was killed.
-void StoreLeftInItsLog(const TempDir& dir) {
-  ASSERT_TRUE(RunInChildThatDies(
-      [&] {
-        auto store = SqlitePrefStore::Open(dir.File());
-        for (int i = 0; i < 50; ++i) store->SetInt(fmt::format("Key {}", i % 7), i);
-        (void)store.release();
-        return true;
-      },
-      ChildEnd::Kill));
-  ASSERT_GT(fs::file_size(dir.File() + "-wal"), 10u * 4096u);
-}
-
-void PrepareGarbledLogHeader(const TempDir& dir) {
-  StoreLeftInItsLog(dir);
-  Garble(dir.File() + "-wal", 8, 24);
-}
-
-/// Garbage inside the third frame's page: SQLite would stop reading there and drop the
-/// writes after it.
-void PrepareGarbledLogFrame(const TempDir& dir) {
-  StoreLeftInItsLog(dir);
-  Garble(dir.File() + "-wal", 32 + 2 * (24 + 4096) + 24 + 1000, 100);
-}
-
-std::function<void(const TempDir&)> Sql(std::string sql) {
-  return [sql](const TempDir& dir) { RunSql(dir.File(), sql); };
-}
-std::function<void(const TempDir&)> Bytes(std::string bytes) {
-  return [bytes](const TempDir& dir) { WriteBytes(dir.File(), bytes); };
-}
-
-const std::string PrefsTable = "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);";
 
 const BadFile BadFiles[] = {
     {"Garbage", Bytes(Garbage(4096)), "is not a SQLite database"},
@@ -575,6 +420,137 @@ TEST(PrefStoreWriteFailure, IsLoggedWithFileAndKeyAndStillReadBackInThisRun) {
   ASSERT_TRUE(again);
   EXPECT_EQ(again->GetInt("Gold"), 10);
   EXPECT_EQ(again->GetInt("LevelUnlock"), 2);
+}
+
+// ---------------------------------------------------------------------------
+// The last good copy kept at scene changes, and putting it back.
+
+using Values = std::map<std::string, int, std::less<>>;
+
+TEST(PrefStoreBackup, ACheckpointKeepsALastGoodCopyThatIsWholeOnItsOwn) {
+  TempDir dir;
+  auto store = OpenOrFail(dir.File());
+  ASSERT_TRUE(store);
+  store->SetInt("Gold", 1000);
+  store->SetInt("Map", 2);
+  test::ErrorLines errors;
+  store->Checkpoint();
+  store->SetInt("Gold", 5);  // after the copy: not in it
+  EXPECT_TRUE(errors.lines.empty()) << errors.lines.front();
+
+  const std::string backup = BackupPathOf(dir.File());
+  EXPECT_EQ(SqlitePrefStore::ReadValues(backup), (Values{{"Gold", 1000}, {"Map", 2}}));
+  EXPECT_EQ(QueryText(backup, "PRAGMA journal_mode"), "delete") << "one file, no log beside it";
+  for (const char* leftover : {".new", ".new-journal", "-wal"}) EXPECT_FALSE(fs::exists(backup + leftover)) << leftover;
+}
+
+TEST(PrefStoreBackup, ACopyThatCannotBeWrittenLeavesThePreviousOneWhole) {
+  TempDir dir;
+  auto store = OpenOrFail(dir.File());
+  ASSERT_TRUE(store);
+  store->SetInt("LevelUnlock", 4);
+  store->Checkpoint();
+  const std::string backup = BackupPathOf(dir.File());
+  const std::string before = ReadBytes(backup);
+
+  // Something that is not ours where the new copy is written.
+  fs::create_directories(backup + ".new/in-the-way");
+  store->SetInt("LevelUnlock", 5);
+  std::string error;
+  EXPECT_FALSE(store->WriteBackup(error));
+  EXPECT_NE(error.find("'" + backup + "'"), std::string::npos) << error;
+  EXPECT_EQ(ReadBytes(backup), before);
+  EXPECT_EQ(SqlitePrefStore::ReadValues(backup), (Values{{"LevelUnlock", 4}}));
+  {
+    test::ErrorLines errors;
+    store->Checkpoint();
+    EXPECT_EQ(errors.lines.size(), 1u) << "logged, and the game goes on";
+  }
+
+  // What a crash in the middle of a copy leaves is simply written over next time.
+  fs::remove_all(backup + ".new");
+  WriteBytes(backup + ".new", Garbage(8192));
+  WriteBytes(backup + ".new-journal", Garbage(512));
+  EXPECT_TRUE(store->WriteBackup(error)) << error;
+  EXPECT_EQ(SqlitePrefStore::ReadValues(backup), (Values{{"LevelUnlock", 5}}));
+  EXPECT_FALSE(fs::exists(backup + ".new-journal"));
+}
+
+/// A store with a last good copy (Gold 1500, LevelUnlock 3) and later writes (Gold 2000)
+/// only in its write-ahead log, as a killed game leaves it.
+void StoreWithBackupAndLaterWrites(const TempDir& dir) {
+  ASSERT_TRUE(RunInChildThatDies(
+      [&] {
+        auto store = SqlitePrefStore::Open(dir.File());
+        store->SetInt("Gold", 1500);
+        store->SetInt("LevelUnlock", 3);
+        std::string error;
+        if (!store->WriteBackup(error)) return false;
+        store->SetInt("Gold", 2000);
+        (void)store.release();
+        return true;
+      },
+      ChildEnd::Kill));
+}
+
+TEST(PrefStoreRestore, PutsTheCopyBackAndKeepsTheStoreAndItsLogAsideUnderOneName) {
+  TempDir dir;
+  StoreWithBackupAndLaterWrites(dir);
+  Garble(dir.File(), 16, 84);
+  const std::string file = ReadBytes(dir.File()), log = ReadBytes(dir.File() + "-wal");
+  ASSERT_FALSE(log.empty());
+
+  const RestoreReport report = RestoreProgress(dir.File());
+  ASSERT_EQ(report.outcome, RestoreReport::Outcome::Restored) << report.lines;
+  EXPECT_NE(report.lines.find("(saved "), std::string::npos) << report.lines;
+  EXPECT_NE(report.lines.find("2 keys"), std::string::npos) << report.lines;
+  std::vector<fs::path> aside;
+  for (const auto& entry : fs::directory_iterator(dir.Path())) {
+    if (entry.path().filename().string().starts_with("progress.db.damaged-")) aside.push_back(entry.path());
+  }
+  std::sort(aside.begin(), aside.end());
+  ASSERT_EQ(aside.size(), 3u) << report.lines;  // the file, its index (-shm) and its log
+  EXPECT_EQ(ReadBytes(aside[0].string()), file);
+  EXPECT_EQ(aside[2].string(), aside[0].string() + "-wal");
+  EXPECT_EQ(ReadBytes(aside[2].string()), log) << "the log goes with its file, never onto the copy";
+  EXPECT_NE(report.lines.find(aside[0].string()), std::string::npos) << report.lines;
+
+  auto store = OpenOrFail(dir.File());
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->GetInt("Gold"), 1500);
+  EXPECT_EQ(store->GetInt("LevelUnlock"), 3);
+  EXPECT_TRUE(fs::exists(BackupPathOf(dir.File()))) << "the copy stays";
+}
+
+TEST(PrefStoreRestore, WithoutAUsableCopyNothingIsChanged) {
+  TempDir dir;
+  StoreWithBackupAndLaterWrites(dir);
+  Garble(dir.File(), 16, 84);
+  const std::string file = ReadBytes(dir.File());
+  const std::string backup = BackupPathOf(dir.File());
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    RestoreReport::Outcome outcome;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"no copy", [&] { fs::remove(backup); }, RestoreReport::Outcome::NoBackup, "has no last good copy"},
+      {"a damaged copy", [&] { WriteBytes(backup, Garbage(4096)); }, RestoreReport::Outcome::BackupDamaged,
+       "cannot be used either"},
+      {"an empty copy", [&] { WriteBytes(backup, ""); }, RestoreReport::Outcome::BackupDamaged, "is empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    const RestoreReport report = RestoreProgress(dir.File());
+    EXPECT_EQ(report.outcome, c.outcome);
+    EXPECT_NE(report.lines.find(c.says), std::string::npos) << report.lines;
+    EXPECT_NE(report.lines.find("nothing was changed"), std::string::npos) << report.lines;
+    EXPECT_EQ(ReadBytes(dir.File()), file);
+    // The file, its log and index, and the copy when there is one.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), c.outcome == RestoreReport::Outcome::NoBackup ? 3 : 4);
+  }
 }
 
 // ---------------------------------------------------------------------------
