@@ -233,7 +233,7 @@ struct NavigationSystem::Runtime {
 };
 
 NavigationSystem::NavigationSystem(World& world, Options options)
-    : world_(world), options_(std::move(options)), cache_(options_.cacheDir) {
+    : world_(world), options_(std::move(options)), cache_(options_.cacheDir, options_.cacheLimitBytes) {
   options_.maxAgents = std::max(options_.maxAgents, 1);
   world_.AddSystem(*this);
   SetNavMesh(world_, this);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -536,6 +537,11 @@ TEST(NavMeshCacheUse, ADamagedCacheFileIsIgnoredAndReplacedByANewBake) {
          s[12] ^= 0x7f;
          return s;
        }},
+      {"another baker version",
+       [](std::string s) {
+         s[20] ^= 0x01;
+         return s;
+       }},
       {"another hash in the header",
        [](std::string s) {
          s[24] ^= 0x01;
@@ -598,6 +604,43 @@ TEST(NavMeshCacheUse, CacheFolderFollowsXdgCacheHome) {
   };
   restore("XDG_CACHE_HOME", oldXdg, keepXdg);
   restore("HOME", oldHome, keepHome);
+}
+
+TEST(NavMeshCacheUse, TheFolderIsKeptUnderItsLimitByDroppingTheMeshesUsedLongestAgo) {
+  namespace fs = std::filesystem;
+  test::TempDir dir("hellwave-navcache");
+  const NavMeshData mesh(10000, 7);  // about 10 kB a file with its header
+  NavMeshCache cache(dir.Path(), 25000);
+  std::string problem;
+  // Somebody else's file in the folder, and a temporary file a killed game left long ago.
+  const fs::path foreign = dir.Path() / "notes.txt", abandoned = dir.Path() / "00000000000000aa.navmesh.new-99999";
+  std::ofstream(foreign) << "mine";
+  std::ofstream(abandoned) << "half";
+  fs::last_write_time(abandoned, fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+  auto age = [&](uint64_t hash, int minutes) {
+    fs::last_write_time(cache.FileFor(hash), fs::file_time_type::clock::now() - std::chrono::minutes(minutes));
+  };
+  ASSERT_TRUE(cache.Store(1, mesh, problem)) << problem;
+  age(1, 30);
+  ASSERT_TRUE(cache.Store(2, mesh, problem)) << problem;
+  age(2, 20);
+  // Loading 1 marks it as used: 2 is now the one used longest ago.
+  ASSERT_TRUE(cache.Load(1, problem)) << problem;
+  ASSERT_TRUE(cache.Store(3, mesh, problem)) << problem;
+
+  EXPECT_TRUE(fs::exists(cache.FileFor(1)));
+  EXPECT_FALSE(fs::exists(cache.FileFor(2)));
+  EXPECT_TRUE(fs::exists(cache.FileFor(3)));
+  EXPECT_TRUE(fs::exists(foreign)) << "only the cache's own files are ever removed";
+  EXPECT_FALSE(fs::exists(abandoned));
+
+  // A mesh larger than the whole limit is still kept, alone.
+  NavMeshCache small(dir.Path(), 1000);
+  ASSERT_TRUE(small.Store(4, mesh, problem)) << problem;
+  EXPECT_TRUE(fs::exists(small.FileFor(4)));
+  EXPECT_FALSE(fs::exists(small.FileFor(1)));
+  EXPECT_FALSE(fs::exists(small.FileFor(3)));
 }
 
 // ---- settings from the scene file -----------------------------------------------------------
