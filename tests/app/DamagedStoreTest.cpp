@@ -60,9 +60,15 @@ std::vector<fs::path> KeptAside(const TempDir& dir) {
   return kept;
 }
 
-/// What a file or folder holds, to see it was kept as it was.
+/// What a file or folder holds, to see it was kept as it was; an unreadable file is
+/// made readable for the look and put back as it was.
 std::string Contents(const fs::path& path) {
-  return fs::is_directory(path) ? std::string("a folder") : ReadBytes(path.string());
+  if (fs::is_directory(path)) return "a folder";
+  const fs::perms perms = fs::status(path).permissions();
+  fs::permissions(path, fs::perms::owner_read, fs::perm_options::add);
+  std::string bytes = ReadBytes(path.string());
+  fs::permissions(path, perms);
+  return bytes;
 }
 
 struct Damage {
@@ -134,7 +140,6 @@ TEST_P(DamagedStore, StopsTheGameWithExit3AndIsRestoredFromTheLastGoodCopy) {
   if (fileThere) {
     const std::vector<fs::path> kept = KeptAside(dir);
     ASSERT_EQ(kept.size(), 1u) << restored.out;
-    ::chmod(kept[0].c_str(), 0600);
     EXPECT_EQ(Contents(kept[0]), before) << "kept aside as it was";
     EXPECT_NE(restored.out.find(kept[0].string()), std::string::npos) << restored.out;
   }

@@ -129,21 +129,25 @@ TEST_F(BindingsFile, ABadFileIsReportedByNameKeptAsideWholeAndTheDefaultsAreUsed
   }
 }
 
-TEST_F(BindingsFile, AFolderOrAnUnreadableFileInItsPlaceIsKeptAsideToo) {
+TEST_F(BindingsFile, AFolderInItsPlaceIsKeptAsideWithWhatItHolds) {
   fs::create_directories(file / "inside");
-  LoadedBindings loaded = LoadBindings(file);
+  const LoadedBindings loaded = LoadBindings(file);
   EXPECT_EQ(loaded.bindings, DefaultBindings());
   EXPECT_NE(loaded.error.find("cannot be read"), std::string::npos) << loaded.error;
   ASSERT_EQ(KeptAside(file).size(), 1u);
   EXPECT_TRUE(fs::is_directory(KeptAside(file)[0] / "inside")) << "kept whole, with what it held";
   EXPECT_EQ(Read(), BindingsToJson(DefaultBindings()));
+}
 
+TEST_F(BindingsFile, AnUnreadableFileIsKeptAsideToo) {
   if (::geteuid() == 0) GTEST_SKIP() << "root can read any file";
   Write("{}");
   fs::permissions(file, fs::perms::none);
-  loaded = LoadBindings(file);
+  const LoadedBindings loaded = LoadBindings(file);
+  EXPECT_EQ(loaded.bindings, DefaultBindings());
   EXPECT_NE(loaded.error.find("Permission denied"), std::string::npos) << loaded.error;
-  EXPECT_EQ(KeptAside(file).size(), 2u);
+  ASSERT_EQ(KeptAside(file).size(), 1u);
+  EXPECT_EQ(Read(), BindingsToJson(DefaultBindings()));
 }
 
 TEST_F(BindingsFile, AnEditedSectionReplacesThatDevicesDefaultsAndTheOthersStay) {
