@@ -89,6 +89,21 @@ uint64_t NavBakeHash(const NavGeometry& geometry, const NavMeshSettings& setting
   return f.value();
 }
 
+std::string EncodeNavMeshCacheFile(uint64_t hash, const NavMeshData& data) {
+  FileHeader header{};
+  header.magic = kMagic;
+  header.byteOrder = kByteOrderMark;
+  header.version = kFormatVersion;
+  header.detourVersion = static_cast<uint32_t>(DT_NAVMESH_VERSION);
+  header.bakerVersion = kNavBakerVersion;
+  header.hash = hash;
+  header.dataSize = data.size();
+  header.checksum = Checksum(data.data(), data.size());
+  std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
+  bytes.append(reinterpret_cast<const char*>(data.data()), data.size());
+  return bytes;
+}
+
 std::filesystem::path DefaultNavMeshCacheDir() {
   namespace fs = std::filesystem;
   const char* xdg = std::getenv("XDG_CACHE_HOME");
@@ -172,17 +187,7 @@ bool NavMeshCache::Store(uint64_t hash, const NavMeshData& data, std::string& pr
     problem = fmt::format("{}: cannot make the folder: {}", dir_.string(), ec.message());
     return false;
   }
-  FileHeader header{};
-  header.magic = kMagic;
-  header.byteOrder = kByteOrderMark;
-  header.version = kFormatVersion;
-  header.detourVersion = static_cast<uint32_t>(DT_NAVMESH_VERSION);
-  header.hash = hash;
-  header.dataSize = data.size();
-  header.checksum = Checksum(data.data(), data.size());
-  header.bakerVersion = kNavBakerVersion;
-  std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
-  bytes.append(reinterpret_cast<const char*>(data.data()), data.size());
+  const std::string bytes = EncodeNavMeshCacheFile(hash, data);
   if (!WriteFileAtomically(path, bytes, problem)) return false;
   Trim(path);
   return true;

@@ -25,6 +25,9 @@ uint64_t NavBakeHash(const NavGeometry& geometry, const NavMeshSettings& setting
 /// not absolute); empty when neither that nor $HOME gives an absolute folder.
 std::filesystem::path DefaultNavMeshCacheDir();
 
+/// The whole cache file for `data` baked under `hash`: its header, then the data.
+std::string EncodeNavMeshCacheFile(uint64_t hash, const NavMeshData& data);
+
 /// The cache folder's default size limit: many levels' meshes. [Units: bytes]
 inline constexpr uintmax_t kNavMeshCacheLimit = 64ull * 1024 * 1024;
 
