@@ -72,8 +72,8 @@ class AnimationClip {
   AnimationClip() = default;
   /// Engine use: wraps loaded data.
   explicit AnimationClip(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
-  /// A clip file under content/clips/.
-  static AnimationClip Load(const AssetRef& ref);
+  /// A clip file under clips/ of the content folder `root`.
+  static AnimationClip Load(const ContentRoot& root, const AssetRef& ref);
 
   bool empty() const { return !data_; }
   explicit operator bool() const { return !empty(); }
@@ -211,8 +211,8 @@ class AnimatorController {
   AnimatorController() = default;
   /// Engine use: wraps loaded data.
   explicit AnimatorController(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
-  /// A controller file under content/.
-  static AnimatorController Load(const AssetRef& ref);
+  /// A controller file under the content folder `root`.
+  static AnimatorController Load(const ContentRoot& root, const AssetRef& ref);
 
   bool empty() const { return !data_; }
   explicit operator bool() const { return !empty(); }

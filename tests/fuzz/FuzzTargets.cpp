@@ -1,5 +1,6 @@
 #include "fuzz/FuzzTargets.h"
 
+#include "engine/animation/AnimationClipData.h"
 #include "engine/audio/AudioClipData.h"
 #include "engine/automation/Script.h"
 #include "engine/content/ContentLibrary.h"
@@ -8,7 +9,9 @@
 #include "engine/navigation/NavMeshCache.h"
 #include "engine/store/SqlitePrefStore.h"
 #include "engine/navigation/NavFixture.h"
+#include "engine/render/AssetData.h"
 #include "platform/Log.h"
+#include "support/ContentRoots.h"
 #include "support/TempDir.h"
 
 #include <spdlog/spdlog.h>
@@ -116,7 +119,7 @@ int NavMeshFile(const uint8_t* data, size_t size) {
 
 /// The game's own content: its scenes and component types are what scripts name.
 struct ScriptWorld {
-  ContentLibrary content{HELLWAVE_SOURCE_CONTENT};
+  ContentLibrary content{test::SourceContent()};
   std::unique_ptr<SqlitePrefStore> store = SqlitePrefStore::Open(":memory:");
   InputState input;
   World world{World::Services{store.get(), &content, &input, {}}};
@@ -132,7 +135,66 @@ int Script(const uint8_t* data, size_t size) {
   return 0;
 }
 
+/// A content folder that is the game's own, but for one scene ("Fuzz") and one template
+/// ("FuzzTemplate") which each input becomes: everything they name (templates, clips,
+/// sounds, pictures) is the game's.
+struct SceneFolder {
+  test::TempDir dir{"hellwave-fuzz-content"};
+  SceneFolder() {
+    const fs::path& source = test::SourceContent().folder();
+    for (const auto& entry : fs::directory_iterator(source)) {
+      const std::string name = entry.path().filename().string();
+      if (name != "scenes" && name != "templates") fs::create_directory_symlink(entry.path(), dir.Path() / name);
+    }
+    fs::create_directory(dir.Path() / "scenes");
+    fs::create_directory(dir.Path() / "templates");
+    for (const auto& entry : fs::directory_iterator(source / "templates")) {
+      fs::create_symlink(entry.path(), dir.Path() / "templates" / entry.path().filename());
+    }
+  }
+};
+
+/// Each input is built as a scene and as a template, into a world that never runs
+/// them, as the content check does. Every problem must come as a ContentError; any
+/// other exception escapes and is reported by libFuzzer.
+int SceneJson(const uint8_t* data, size_t size) {
+  static SceneFolder folder;
+  WriteFile(folder.dir.Path() / "scenes" / "Fuzz.json", Text(data, size));
+  WriteFile(folder.dir.Path() / "templates" / "FuzzTemplate.json", Text(data, size));
+  ContentLibrary library{ContentRoot(folder.dir.Path())};
+  World::Services services;
+  services.content = &library;
+  World world(std::move(services));
+  try {
+    World::Build build(world);
+    library.BuildScene("Fuzz", world);
+  } catch (const ContentError&) {
+  }
+  try {
+    library.GetTemplate("FuzzTemplate", world);
+  } catch (const ContentError&) {
+  }
+  library.ForgetTemplates();
+  TakeClipLoadErrors();
+  return 0;
+}
+
+int Clip(const uint8_t* data, size_t size) {
+  std::string error;
+  ParseAnimationClip(Text(data, size), "Fuzz", error);
+  return 0;
+}
+
+int MeshText(const uint8_t* data, size_t size) {
+  std::string error;
+  render::ParseMeshText(Text(data, size), "fuzz.mesh", error);
+  return 0;
+}
+
 constexpr Target Table[] = {
+    {"scene", SceneJson, "scene and template files (JSON) of the content library, with the game's templates and assets"},
+    {"clip", Clip, "animation clip files (JSON)"},
+    {"mesh", MeshText, "mesh files (the text mesh format)"},
     {"bindings", Bindings, "the player's bindings file (JSON), and that what it reads writes back the same"},
     {"store", StoreFile, "the progress store file with its write-ahead log, opened as the game opens it"},
     {"wav", Wav, "WAV sound files"},

@@ -37,7 +37,7 @@ struct SceneOfPictures {
   World world{World::Services{nullptr, &library, nullptr, {}}};
   const Camera* camera = nullptr;
 
-  SceneOfPictures(const char* content, std::string_view scene, const Picture& shot) : library(content) {
+  SceneOfPictures(const char* content, std::string_view scene, const Picture& shot) : library(ContentRoot(content)) {
     Screen::SetSize(shot.width, shot.height);
     world.LoadSceneNow(scene);
     camera = MainCamera(world);
