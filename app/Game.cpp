@@ -145,6 +145,9 @@ int RunGame(const Options& options, const std::filesystem::path& executable) {
   auto screenshot = [&](const std::string& file) { return glRenderer && glRenderer->Screenshot(world, file); };
   // One frame: the window's events (step 1 samples them), the frame, the picture shown.
   auto runFrame = [&](double dt) {
+    // Ctrl-C or a TERM signal ends a script or a game as quitting does: this frame
+    // runs to its end, then the script and the main loop stop and the game exits 0.
+    if (interrupted) Quit();
     if (window && !window->PumpEvents()) windowClosed = true;
     world.Frame(dt);
     if (screenshotKey) {

@@ -1,5 +1,6 @@
 #include "engine/input/Bindings.h"
 
+#include "engine/content/JsonText.h"
 #include "engine/system/SafeFile.h"
 #include "platform/Input.h"
 
@@ -134,12 +135,10 @@ std::filesystem::path DefaultBindingsPath() {
 }
 
 LoadedBindings ParseBindings(const std::string& text, const std::string& fileName) {
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    return Failed(fmt::format("{}: not valid JSON ({})", fileName, e.what()));
-  }
+  std::string jsonError;
+  const std::optional<nlohmann::json> parsed = ParseJsonText(text, jsonError);
+  if (!parsed) return Failed(fmt::format("{}: not valid JSON ({})", fileName, jsonError));
+  const nlohmann::json& doc = *parsed;
   if (!doc.is_object()) return Failed(fmt::format("{}: the bindings must be a JSON object", fileName));
 
   InputBindings result = DefaultBindings();
