@@ -144,8 +144,9 @@ LoadedBindings ParseBindings(const std::string& text, const std::string& fileNam
   InputBindings result = DefaultBindings();
   for (const auto& [key, value] : doc.items()) {
     if (key == "mouseSensitivity") {
-      if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < 0) {
-        return Failed(fmt::format("{}: \"mouseSensitivity\" must be a number at or above 0", fileName));
+      if (!value.is_number() || !(value.get<double>() >= 0 && value.get<double>() <= kMaxMouseSensitivity)) {
+        return Failed(fmt::format("{}: \"mouseSensitivity\" must be a number from 0 to {}", fileName,
+                                  kMaxMouseSensitivity));
       }
       result.mouseSensitivity = value.get<float>();
       continue;
@@ -179,6 +180,8 @@ LoadedBindings ParseBindings(const std::string& text, const std::string& fileNam
       } else {
         return Failed(fmt::format("{}: {}.{}: expected a name or a list of names", fileName, key, control));
       }
+      // An empty list binds nothing, as a control left out does.
+      if (texts.empty()) continue;
       auto& list = result.controls[section->prefix + canonical];
       for (const std::string& t : texts) {
         std::string error;

@@ -35,6 +35,10 @@ namespace hw {
 /// counts as held above 0.1). [Limit: 0 to 1]
 inline constexpr float kAxisHeldThreshold = 0.1f;
 
+/// The highest mouse sensitivity a bindings file may set: a thousand times the default,
+/// far past any use, and well inside the float range.
+inline constexpr double kMaxMouseSensitivity = 100;
+
 struct BindingTarget {
   std::string name;     // a named button or axis
   bool axis = false;    // false: a button
@@ -46,7 +50,7 @@ struct BindingTarget {
 struct InputBindings {
   /// "key:W", "mouse:Left", "mouse:X", "pad:a", "pad:lefttrigger" -> what it feeds.
   std::map<std::string, std::vector<BindingTarget>, std::less<>> controls;
-  /// "Mouse X"/"Mouse Y" units per pixel of motion. [Limit: >= 0]
+  /// "Mouse X"/"Mouse Y" units per pixel of motion. [Limit: 0 to kMaxMouseSensitivity]
   float mouseSensitivity = 0.1f;
 
   bool operator==(const InputBindings&) const = default;

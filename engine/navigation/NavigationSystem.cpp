@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <unordered_map>
 
 namespace hw {
@@ -142,7 +141,7 @@ bool TileDataIsSound(const NavMeshData& data) {
     const auto node = ReadAt<dtBVNode>(data, bvAt + static_cast<size_t>(b) * sizeof(dtBVNode));
     if (node.i >= h.polyCount) return false;
     // Negative: an escape over a subtree, which must land inside the tree.
-    if (node.i < 0 && (node.i == std::numeric_limits<int>::min() || b - node.i > h.bvNodeCount)) return false;
+    if (node.i < 0 && static_cast<long long>(b) - node.i > h.bvNodeCount) return false;
     for (int i = 0; i < 3; ++i) {
       if (node.bmin[i] > node.bmax[i]) return false;
     }

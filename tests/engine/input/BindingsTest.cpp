@@ -102,6 +102,8 @@ TEST_F(BindingsFile, ABadFileIsReportedByNameKeptAsideWholeAndTheDefaultsAreUsed
       {R"({"mouse": {"Left": 3}})", "mouse.Left"},
       {R"({"mouse": {"Left": ["Fire", 3]}})", "every target must be a string"},
       {R"({"mouseSensitivity": -1})", "mouseSensitivity"},
+      {R"({"mouseSensitivity": 1e300})", "must be a number from 0 to 100"},
+      {R"({"mouseSensitivity": 1e400})", "number overflow"},
       {R"({"gamepad": []})", "\"gamepad\" must be an object"},
   };
   for (const Case& c : cases) {
@@ -148,6 +150,13 @@ TEST_F(BindingsFile, AnUnreadableFileIsKeptAsideToo) {
   EXPECT_NE(loaded.error.find("Permission denied"), std::string::npos) << loaded.error;
   ASSERT_EQ(KeptAside(file).size(), 1u);
   EXPECT_EQ(Read(), BindingsToJson(DefaultBindings()));
+}
+
+TEST_F(BindingsFile, AControlWithAnEmptyListIsUnboundAndTheFileWritesBackTheSame) {
+  const LoadedBindings loaded = ParseBindings(R"({"gamepad": {"a": "Jump", "righttrigger": []}})", "b.json");
+  ASSERT_TRUE(loaded.error.empty()) << loaded.error;
+  EXPECT_FALSE(loaded.bindings.controls.contains("pad:righttrigger"));
+  EXPECT_EQ(ParseBindings(BindingsToJson(loaded.bindings), "b.json").bindings, loaded.bindings);
 }
 
 TEST_F(BindingsFile, AnEditedSectionReplacesThatDevicesDefaultsAndTheOthersStay) {
