@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 const hw::fuzz::Target* target = nullptr;
@@ -16,6 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::fprintf(stderr, "no fuzz target named %s\n", HELLWAVE_FUZZ_TARGET);
     std::abort();
   }
+  std::fprintf(stderr, "fuzz_%s reads %s\n", HELLWAVE_FUZZ_TARGET, std::string(target->reads).c_str());
   return 0;
 }
 
