@@ -20,6 +20,12 @@ const fs::path Kept = fs::path(HELLWAVE_TEST_FIXTURES).parent_path() / "fuzz" / 
 
 class FuzzRegression : public ::testing::TestWithParam<Target> {};
 
+}  // namespace
+
+void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
+
+namespace {
+
 TEST_P(FuzzRegression, EveryKeptInputAndTheSmallestOnesRunWithoutACrash) {
   std::vector<std::string> inputs = {"", std::string(1, '\0'), "\xff", "{", "["};
   std::vector<std::string> names = {"empty", "NUL", "0xff", "{", "["};
