@@ -6,35 +6,27 @@
 #include "platform/UI.h"
 #include "platform/UIElements.h"
 #include "player/HealthTextDisplay.h"
+#include "player/WeaponBehavior.h"
 
 #include <gtest/gtest.h>
 
 namespace hw::test {
 namespace {
 
-/// Stands in for a blocking weapon: the fields the health component reads by name.
-class TestBlockWeapon : public Component {
- public:
-  bool zoomIsBlock = true;
-  float blockDefenseAmt = 0.5f;
-  bool onlyBlockMelee = false;
-  float fireRate = 0.5f;
-  float shootStartTime = -16;
-  float blockCoverage = 0.5f;
-  bool hitCancelsBlock = false;
-  bool canZoom = true;
-  static void Describe(ComponentType<TestBlockWeapon>& t) {
-    t.Field("zoomIsBlock", &TestBlockWeapon::zoomIsBlock)
-        .Field("blockDefenseAmt", &TestBlockWeapon::blockDefenseAmt)
-        .Field("onlyBlockMelee", &TestBlockWeapon::onlyBlockMelee)
-        .Field("fireRate", &TestBlockWeapon::fireRate)
-        .Field("shootStartTime", &TestBlockWeapon::shootStartTime)
-        .Field("blockCoverage", &TestBlockWeapon::blockCoverage)
-        .Field("hitCancelsBlock", &TestBlockWeapon::hitCancelsBlock)
-        .Field("canZoom", &TestBlockWeapon::canZoom);
-  }
-};
-HW_REGISTER_COMPONENT(TestBlockWeapon);
+/// A blocking weapon (a shield) held but never run: its object stays inactive, so only the
+/// values the health component reads matter.
+WeaponBehavior& TestBlockWeapon(World& world, const char* name) {
+  GameObject& object = world.CreateObject(name);
+  object.SetActive(false);
+  auto& weapon = object.AddComponent<WeaponBehavior>();
+  weapon.zoomIsBlock = true;
+  weapon.blockDefenseAmt = 0.5f;
+  weapon.fireRate = 0.5f;
+  weapon.shootStartTime = -16;
+  weapon.blockCoverage = 0.5f;
+  weapon.canZoom = true;
+  return weapon;
+}
 
 /// A drawer the use action reaches: counts the messages it gets.
 class TestUsable : public Component {
@@ -135,7 +127,7 @@ TEST(FPSPlayerDamage, BlockingReducesOnlyFrontalHitsOutsideTheWeaponsSwing) {
   };
   for (const Case& c : cases) {
     PlayerFixture f(AddHud);
-    auto& weapon = f.world.CreateObject("Shield").AddComponent<TestBlockWeapon>();
+    auto& weapon = TestBlockWeapon(f.world, "Shield");
     GameObject& zombie = f.world.CreateObject("Zombie");
     zombie.transform.SetPosition(c.attackerAt);
     f.Frames(1);
@@ -153,7 +145,7 @@ TEST(FPSPlayerDamage, BlockingReducesOnlyFrontalHitsOutsideTheWeaponsSwing) {
 
 TEST(FPSPlayerDamage, AHitOnABlockThatCancelsEndsTheAiming) {
   PlayerFixture f(AddHud);
-  auto& weapon = f.world.CreateObject("Shield").AddComponent<TestBlockWeapon>();
+  auto& weapon = TestBlockWeapon(f.world, "Shield");
   weapon.hitCancelsBlock = true;
   GameObject& zombie = f.world.CreateObject("Zombie");
   zombie.transform.SetPosition({0, 1, 5});
@@ -179,8 +171,8 @@ TEST(FPSPlayerDamage, LowHealthOverlayComesOnAtOrBelow25AndRegenerationPast75Cle
 }
 
 /// A weapon that aims rather than blocks, in the player's hands.
-TestBlockWeapon& HoldAimingRifle(PlayerFixture& f) {
-  auto& weapon = f.world.CreateObject("Rifle").AddComponent<TestBlockWeapon>();
+WeaponBehavior& HoldAimingRifle(PlayerFixture& f) {
+  auto& weapon = TestBlockWeapon(f.world, "Rifle");
   weapon.zoomIsBlock = false;
   f.Frames(1);
   f.fps->WeaponBehaviorComponent = &weapon;
@@ -189,7 +181,7 @@ TestBlockWeapon& HoldAimingRifle(PlayerFixture& f) {
 
 TEST(FPSPlayerAiming, ATapTogglesAimingAndALongHoldAimsOnlyWhileHeld) {
   PlayerFixture f;
-  TestBlockWeapon& weapon = HoldAimingRifle(f);
+  WeaponBehavior& weapon = HoldAimingRifle(f);
   f.Tap("Zoom");
   f.Frames(2);
   EXPECT_TRUE(f.fps->zoomed) << "a tap toggles aiming on";
@@ -681,6 +673,54 @@ TEST(FPSPlayerNeeds, HungerAndThirstRiseTheSameWayAndOnlyAStarvingDeathIsSentAsA
     EXPECT_EQ(listener->heard, c.messagesHeard);
     f.Seconds(2.1);
     EXPECT_TRUE(f.fps->lose->activeSelf()) << "either way the player dies";
+  }
+}
+
+/// The colours of the pain copies (the flash and the overlay) shown now.
+std::vector<Color> PainCopies(PlayerFixture& f) {
+  std::vector<Color> colours;
+  for (Text* text : f.world.FindComponents<Text>()) {
+    if (text->gameObject().name() == "PainFade" && text->gameObject().activeSelf()) colours.push_back(text->color);
+  }
+  return colours;
+}
+
+TEST(FPSPlayerHud, ThePainFlashIsDamageOverFiveInThePainHueAndTheLowHealthOverlayIsInItsOwnColour) {
+  struct Case {
+    const char* what;
+    float damage;
+    Color painColor;
+    std::optional<Color> fadeColor;  // set by the scene; unset, the default
+    float flashAlpha;
+    std::optional<Color> overlay;  // the overlay left once the flash has faded
+  };
+  const Color red{0.8f, 0, 0, 1};
+  const Color halfRed{0.8f, 0, 0, 0.5f};
+  const Case cases[] = {
+      {"a hit of 2", 2, red, {}, 0.4f, {}},
+      {"a hit of 5", 5, red, {}, 1, {}},
+      {"a hit of 20 is capped at 1", 20, red, {}, 1, {}},
+      {"the pain colour's alpha does not scale the flash", 2, halfRed, {}, 0.4f, {}},
+      {"a hit leaving 20: the overlay is white at full opacity", 80, halfRed, {}, 1, Color(1, 1, 1, 1)},
+      {"a scene's own overlay colour", 80, red, Color(0.6f, 0, 0, 0.3f), 1, Color(0.6f, 0, 0, 0.3f)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayerFixture f(AddHud);
+    f.fps->PainColor = c.painColor;
+    if (c.fadeColor) f.fps->painFadeColor = *c.fadeColor;
+    f.Frames(1);
+    f.fps->ApplyDamage(c.damage, nullptr, false);
+    const std::vector<Color> shown = PainCopies(f);
+    ASSERT_EQ(shown.size(), c.overlay ? 2u : 1u) << "the flash, and the overlay at 25 or below";
+    // The flash is the first copy made.
+    EXPECT_EQ(shown[0], Color(c.painColor.x, c.painColor.y, c.painColor.z, c.flashAlpha));
+    f.Seconds(0.8);  // the flash fades out and goes
+    const std::vector<Color> left = PainCopies(f);
+    ASSERT_EQ(left.size(), c.overlay ? 1u : 0u);
+    if (c.overlay) {
+      EXPECT_EQ(left[0], *c.overlay);
+    }
   }
 }
 
