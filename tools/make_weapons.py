@@ -191,6 +191,7 @@ MUZZLES = {"Pistol": 0.15, "Shotgun": 0.63, "MP5": 0.28, "AK47": 0.46, "M4": 0.5
 MUZZLE_HEIGHT = {"Pistol": 0.02, "Shotgun": 0.02}
 
 SOUND = "audio/{}.wav"
+PICKUP_SOUND, FULL_SOUND = SOUND.format("pickup"), SOUND.format("pickup_full")
 
 # Per-weapon values: what makes each weapon play differently. Keys are WeaponBehavior fields.
 # A bow's or grenade's `bulletsPerClip` is what one pickup of it adds (they do not reload).
@@ -402,13 +403,13 @@ def ammo_text():
                                                    text("Ammo", [1, 1, 1, 1], 0.68, 0.05)]}
 
 
-def pooled(name, layer, parts, body=None, collider=None, extra=()):
-    comps = list(extra)
+def pooled(name, layer, parts, body=None, collider=None, behaviour=()):
+    comps = []
     if body:
         comps.append(dict({"type": "Rigidbody"}, **body))
     if collider:
         comps.append(collider)
-    return {"name": name, "layer": layer, "components": comps, "children": parts}
+    return {"name": name, "layer": layer, "components": comps + list(behaviour), "children": parts}
 
 
 def pool_templates():
@@ -420,15 +421,26 @@ def pool_templates():
                             {"mass": 0.02}, {"type": "BoxCollider", "size": [0.012, 0.012, 0.025]}),
         "PoolArrow": pooled("PoolArrow", 8, [part("Shaft", "Box", (0, 0, 0), (0.008, 0.008, 0.7), "walnut"),
                                             part("Head", "Box", (0, 0, 0.36), (0.014, 0.014, 0.04), "steel", (0, 0, 45))],
-                            {"mass": 0.05}, {"type": "BoxCollider", "size": [0.02, 0.02, 0.7], "isTrigger": True}),
+                            {"mass": 0.05}, {"type": "BoxCollider", "size": [0.02, 0.02, 0.7], "isTrigger": True},
+                            # What an arrow does in flight and when it strikes; stuck or fallen,
+                            # it gives the bow one arrow back.
+                            [{"type": "ArrowObject", "damage": 40, "damageAdd": 60, "force": 2, "hitCheckDist": 0.4,
+                              "waitDuration": 30, "rayMask": (1 << 0) | (1 << 1) | (1 << 10) | (1 << 13) | (1 << 18)},
+                             {"type": "ArrowPickup", "weaponNumber": 8, "ammoToAdd": 1, "pickupSound": PICKUP_SOUND}]),
         "PoolGrenade": pooled("PoolGrenade", 8, [part("Body", "Sphere", (0, 0, 0), (0.07, 0.09, 0.07), "olive")],
-                              {"mass": 0.4}, {"type": "SphereCollider", "radius": 0.045}),
+                              {"mass": 0.4}, {"type": "SphereCollider", "radius": 0.045},
+                              # The blast when the fuse has burnt (GrenadeObject).
+                              [{"type": "ExplosiveObject", "hitPoints": 1, "initialHitPoints": 1,
+                                "explosionDamage": 350, "damageDelay": 0, "radius": 7, "blastForce": 8,
+                                "blastMask": (1 << 0) | (1 << 1) | (1 << 11) | (1 << 13), "obstructionMask": 1,
+                                "explosionSound": SOUND.format("explosion_grenade"),
+                                "explosiveMesh": "PoolGrenade/Body"},
+                               {"type": "GrenadeObject"}]),
     }
 
 
 # ---- weapons and ammunition lying in the level -------------------------------------------
 
-PICKUP_SOUND, FULL_SOUND = SOUND.format("pickup"), SOUND.format("pickup_full")
 # Every weapon but the empty hands can lie in the level (the knife only after the death drop).
 PICKUP_MASS = {"Knife": 0.3, "Pistol": 0.9, "Shotgun": 3.4, "MP5": 2.5, "AK47": 3.6, "M4": 3.0, "Sniper": 6.0,
                "Bow": 1.2, "Katana": 1.2, "Grenade": 0.4, "Shield": 5.0}
