@@ -1,6 +1,7 @@
 #include "engine/content/ContentLibrary.h"
 
 #include "engine/animation/AnimationClipData.h"
+#include "engine/render/ModelData.h"
 #include "platform/Registry.h"
 
 #include <fmt/format.h>
@@ -146,9 +147,11 @@ std::string AssetProblem(const fs::path& dir, std::string_view path) {
   if (!normal.empty() && (*normal.begin() == "scenes" || *normal.begin() == "templates")) {
     return fmt::format("\"{}\" is a scene or template file, not an asset", path);
   }
+  // "models/zombie.glb#walk" names a part of a file (a model's clip): the file must exist.
+  const fs::path file = dir / fs::path(std::string(path.substr(0, path.find('#'))));
   std::error_code ec;
-  if (!fs::is_regular_file(dir / relative, ec)) {
-    return fmt::format("missing asset \"{}\" (no file {})", path, (dir / relative).generic_string());
+  if (!fs::is_regular_file(file, ec)) {
+    return fmt::format("missing asset \"{}\" (no file {})", path, file.generic_string());
   }
   return {};
 }
@@ -861,20 +864,29 @@ std::string CheckContent(const fs::path& dir) {
                          bad.front());
     }
     if (std::string problem = CheckClipFiles(dir); !problem.empty()) return problem;
+    if (std::string problem = CheckModelFiles(dir); !problem.empty()) return problem;
     World::Services services;
     services.content = &library;
     World world(std::move(services));
     TakeClipLoadErrors();  // only those of the files below count
+    TakeModelLoadErrors();
+    // A model a scene or template names that did not load cleanly (one outside models/).
+    auto modelProblem = [](const std::string& file) {
+      const std::vector<std::string> errors = TakeModelLoadErrors();
+      return errors.empty() ? std::string() : fmt::format("{}: {}", file, errors.front());
+    };
     for (const std::string& name : library.SceneNames()) {
       // Never committed: the objects go without a single call when the build ends.
       World::Build build(world);
       library.BuildScene(name, world);
       const std::string file = (dir / "scenes" / (name + ".json")).generic_string();
+      if (std::string problem = modelProblem(file); !problem.empty()) return problem;
       if (std::string problem = CheckAnimatedObjects(build.builtRoots(), file); !problem.empty()) return problem;
     }
     for (const std::string& name : library.TemplateNames()) {
       GameObject* root = &library.GetTemplate(name, world);
       const std::string file = (dir / "templates" / (name + ".json")).generic_string();
+      if (std::string problem = modelProblem(file); !problem.empty()) return problem;
       if (std::string problem = CheckAnimatedObjects({&root, 1}, file); !problem.empty()) return problem;
     }
     library.ForgetTemplates();
