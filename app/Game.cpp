@@ -8,6 +8,7 @@
 #include "engine/debug/DebugDraw.h"
 #include "engine/render/AssetData.h"
 #include "engine/render/Renderers.h"
+#include "engine/ui/UIFocus.h"
 #include "engine/ui/UIPointer.h"
 #include "engine/window/Window.h"
 #include "engine/input/DeviceInput.h"
@@ -97,6 +98,7 @@ int RunGame(const Options& options, const std::filesystem::path& executable) {
   InputState input;
   // Systems are made before the world: it calls them while its objects go.
   ui::PointerSystem pointer;
+  ui::FocusSystem focus;
   render::NullRenderer nullRenderer;
   std::unique_ptr<render::GlRenderer> glRenderer;
   std::unique_ptr<DeviceInput> devices;
@@ -118,6 +120,7 @@ int RunGame(const Options& options, const std::filesystem::path& executable) {
   if (devices) world.AddSystem(*devices);  // before InputState, which samples what it pushed
   world.AddSystem(input);
   world.AddSystem(pointer);
+  world.AddSystem(focus);
   world.AddSystem(audio);
   // Physics, navigation and animation need the world to start; they leave it again when they go.
   const std::unique_ptr<WorldSystem> physics = StartPhysics(world, contentDir);

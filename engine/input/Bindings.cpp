@@ -96,6 +96,7 @@ InputBindings DefaultBindings() {
       {"N", "Select Next Grenade"}, {"1", "Select Weapon 1"}, {"2", "Select Weapon 2"}, {"3", "Select Weapon 3"},
       {"4", "Select Weapon 4"}, {"5", "Select Weapon 5"}, {"6", "Select Weapon 6"}, {"7", "Select Weapon 7"},
       {"8", "Select Weapon 8"}, {"9", "Select Weapon 9"}, {"0", "Select Weapon 0"},
+      {"Return", "Submit"}, {"Keypad Enter", "Submit"},
   };
   for (const auto& [key, target] : keys) Bind(b, std::string("key:") + key, {target});
   Bind(b, "mouse:Left", {"Fire"});

@@ -15,6 +15,8 @@ constexpr auto kButtons = std::to_array<std::string_view>({
     "Select Weapon 1", "Select Weapon 2", "Select Weapon 3", "Select Weapon 4", "Select Weapon 5",
     "Select Weapon 6", "Select Weapon 7", "Select Weapon 8", "Select Weapon 9", "Select Weapon 0",
     "Left", "Right", "Forward", "Back",
+    // The menus' press of the focused button (with "Jump"; see engine/ui/UIFocus.h).
+    "Submit",
 });
 constexpr auto kAxes = std::to_array<std::string_view>({
     "Xbox R Trigger", "Xbox L Trigger", "Xbox Dpad X", "Xbox Dpad Y", "Mouse Scroll Wheel",

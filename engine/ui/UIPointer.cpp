@@ -5,6 +5,7 @@
 #include "platform/UIElements.h"
 
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace hw::ui {
@@ -27,6 +28,10 @@ struct PointerState {
   std::vector<PointerEvent> queue;
   std::map<int, Press> presses;
   std::function<void(const PointerEvent&)> injector;
+  /// Where the mouse last was, once it has been seen.
+  std::optional<Vec2> mouse;
+  /// The button under the mouse (its hover look); compared only, forgotten when it goes.
+  const Button* hovered = nullptr;
 };
 PointerState& State() {
   static PointerState state;
@@ -139,6 +144,10 @@ bool IsHeldDown(const Button& button) {
   return false;
 }
 
+bool IsHovered(const Button& button) { return State().hovered == &button; }
+
+std::optional<Vec2> MousePosition() { return State().mouse; }
+
 bool IsDragging(const ScrollRect& area) {
   for (const auto& [pointer, press] : State().presses) {
     if (press.area == &area) return true;
@@ -149,8 +158,8 @@ bool IsDragging(const ScrollRect& area) {
 void PointerSystem::SampleInput(World& world) {
   auto events = std::move(State().queue);
   State().queue.clear();
-  if (events.empty()) return;
   for (const PointerEvent& e : events) {
+    if (e.pointer == 0) State().mouse = e.position;
     // Rebuilt per event: a press may change what is shown (a panel opens).
     const std::vector<DrawItem> items = BuildDrawList(world);
     switch (e.type) {
@@ -165,9 +174,29 @@ void PointerSystem::SampleInput(World& world) {
         break;
     }
   }
+  // What is under the mouse changes when it moves and when the picture does (a panel
+  // opens under it), so it is found again every frame once there is a mouse.
+  State().hovered = nullptr;
+  if (State().mouse) {
+    const std::vector<DrawItem> items = BuildDrawList(world);
+    if (const DrawItem* hit = HitTest(items, *State().mouse)) {
+      const Button* button = InParents<Button>(hit->object);
+      if (button && button->interactable) State().hovered = button;
+    }
+  }
 }
 
-void PointerSystem::SceneChanged(World&) { State().presses.clear(); }
+PointerSystem::~PointerSystem() {
+  State().presses.clear();
+  State().queue.clear();
+  State().mouse.reset();
+  State().hovered = nullptr;
+}
+
+void PointerSystem::SceneChanged(World&) {
+  State().presses.clear();
+  State().hovered = nullptr;
+}
 
 void PointerSystem::ObjectRemoved(World&, GameObject& object) {
   for (auto& [pointer, press] : State().presses) {
@@ -179,6 +208,7 @@ void PointerSystem::ObjectRemoved(World&, GameObject& object) {
     drop(press.area);
     if (press.object == &object) press.object = nullptr;
   }
+  if (State().hovered && &State().hovered->gameObject() == &object) State().hovered = nullptr;
 }
 
 }  // namespace hw::ui

@@ -3,6 +3,7 @@
 // poses worked out by hand; the model's clips played by name through Animation with
 // cross-fades; and a pose taken over by a clip without a jump.
 #include "../animation/AnimationFixture.h"
+#include "engine/content/ContentLibrary.h"
 #include "engine/render/AssetData.h"
 #include "engine/render/ModelData.h"
 #include "engine/render/Renderers.h"
@@ -17,6 +18,7 @@
 namespace hw::test {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::HasSubstr;
 
 // A content folder of the test's own; asset loads read from it while the test runs.
@@ -341,6 +343,39 @@ TEST_F(ModelOnObject, ACopyOfTheObjectTakesTheCopiedNodes) {
   int lowers = 0;
   copy.ForEachInTree([&](GameObject& o) { lowers += o.name() == "Lower"; });
   EXPECT_EQ(lowers, 1) << "the copy's nodes are taken, not made twice";
+}
+
+// ---- the content check ------------------------------------------------------------------------
+
+struct CheckedModels : ModelFolder {
+  CheckedModels() {
+    for (const char* sub : {"scenes", "templates", "clips"}) std::filesystem::create_directories(root.Path() / sub);
+    SetClipContentDir(root.Path());
+    Write("models/zombie.glb", TwoBoneModel().Binary());
+  }
+  ~CheckedModels() override { SetClipContentDir(HELLWAVE_SOURCE_CONTENT); }
+  std::string CheckScene(const std::string& model, const std::string& clips) {
+    Write("scenes/Street.json", fmt::format(R"({{"objects": [{{"name": "Zombie", "components": [
+        {{"type": "ModelRenderer", "model": "{}"}}, {{"type": "Animation", "clips": [{}]}}]}}]}})",
+                                            model, clips));
+    return CheckContent(root.Path());
+  }
+};
+
+TEST_F(CheckedModels, PassesAModelWhoseClipsTheSceneFinds) {
+  // The clip's bone exists only once the model's object is created: the check knows the model's nodes.
+  EXPECT_EQ(CheckScene("models/zombie.glb", R"("models/zombie.glb#bend", "models/zombie.glb#lift")"), "");
+}
+
+TEST_F(CheckedModels, NamesTheFileAndTheClipAModelLacks) {
+  EXPECT_THAT(CheckScene("models/zombie.glb", R"("models/zombie.glb#bend", "models/zombie.glb#crawl")"),
+              AllOf(HasSubstr("scenes/Street.json"), HasSubstr("models/zombie.glb"), HasSubstr("no clip \"crawl\"")));
+}
+
+TEST_F(CheckedModels, NamesAMissingOrMalformedModel) {
+  EXPECT_THAT(CheckScene("models/nobody.glb", ""), AllOf(HasSubstr("scenes/Street.json"), HasSubstr("models/nobody.glb")));
+  Write("models/zombie.glb", "glTF but not really");
+  EXPECT_THAT(CheckScene("models/zombie.glb", ""), AllOf(HasSubstr("models/zombie.glb"), HasSubstr("not a readable glTF")));
 }
 
 }  // namespace
