@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""Draws Hellwave's HUD pictures into content/textures/.
+"""Draws Hellwave's HUD and menu pictures into content/textures/.
 
     python3 tools/make_textures.py            # writes content/textures/*.png
     python3 tools/make_textures.py OUTDIR     # somewhere else
 
-Every picture is white with its shape in the alpha channel, so the game tints it with
-the colour it wants (the reticle colours of the player). Shapes are drawn with 4 × 4
-supersampling for soft edges. Output is byte-identical from run to run; only the
-standard library is used.
+The HUD and menu marks (reticles, hit marker, the padlock of locked weapons and levels)
+are white with their shape in the alpha channel, so the game tints them with the colour
+it wants; they are drawn with 4 × 4 supersampling for soft edges. The menus' backdrop
+(ui_backdrop.png) is the one coloured picture: the theme's dark red-brown, lit from the
+top and shaded at the edges, with a little grain. Output is byte-identical from run to
+run; only the standard library is used.
 """
 
 import math
@@ -63,18 +65,47 @@ def hitmarker(x, y):
     return any(segment(x, y, *t, 0.07) for t in ticks)
 
 
-def write_png(path, rows):
+def write_png(path, rows, width=SIZE, height=SIZE):
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
     raw = b"".join(b"\x00" + row for row in rows)  # filter type 0 on every row
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)  # 8-bit RGBA
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
-PICTURES = {"reticle_aim": aim, "reticle_pickup": pickup, "hitmarker": hitmarker}
+def padlock(x, y):
+    # A shackle (an arch) over a body with a keyhole.
+    body = -0.62 <= x <= 0.62 and -0.85 <= y <= 0.05 and not (math.hypot(x, y + 0.3) <= 0.13 or (abs(x) <= 0.05 and -0.62 <= y <= -0.3))
+    r = math.hypot(x, y - 0.05)
+    shackle = y >= 0.05 and 0.28 <= r <= 0.44 or (0.28 <= abs(x) <= 0.44 and -0.05 <= y <= 0.05)
+    return body or shackle
+
+
+PICTURES = {"reticle_aim": aim, "reticle_pickup": pickup, "hitmarker": hitmarker, "ui_padlock": padlock}
+
+BACKDROP_W, BACKDROP_H = 320, 180
+
+
+def backdrop():
+    """Rows of RGBA: light from the top centre, darker corners, fine grain."""
+    state = 12345
+    rows = []
+    for py in range(BACKDROP_H):
+        row = bytearray()
+        for px in range(BACKDROP_W):
+            u = px / (BACKDROP_W - 1) * 2 - 1
+            v = py / (BACKDROP_H - 1)
+            light = max(0.0, 1 - math.hypot(u * 0.8, (v - 0.05) * 1.4))
+            state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+            grain = (state / 0x7FFFFFFF - 0.5) * 0.025
+            base = 0.045 + 0.11 * light ** 1.6 + grain
+            rgb = (base * 1.35, base * 0.82, base * 0.78)
+            row += bytes([max(0, min(255, round(c * 255))) for c in rgb] + [255])
+        rows.append(bytes(row))
+    return rows
 
 
 def main():
@@ -85,6 +116,9 @@ def main():
         path = os.path.join(out_dir, name + ".png")
         write_png(path, render(shape))
         print(f"{name}.png  {os.path.getsize(path)} bytes")
+    path = os.path.join(out_dir, "ui_backdrop.png")
+    write_png(path, backdrop(), BACKDROP_W, BACKDROP_H)
+    print(f"ui_backdrop.png  {os.path.getsize(path)} bytes")
 
 
 if __name__ == "__main__":
