@@ -2,8 +2,8 @@
 // (position, rotation and scale of a child, five keys each). Measured: one animation
 // update of the whole crowd (WorldSystem::Advance), with one clip each and with every
 // object half-way through a cross-fade between two clips.
-#include "engine/animation/AnimationClipData.h"
 #include "engine/animation/AnimationSystem.h"
+#include "engine/animation/AnimationWorld.h"
 #include "platform/World.h"
 
 #include <benchmark/benchmark.h>
@@ -26,14 +26,12 @@ AnimationClip MakeClip(const char* name, float amplitude) {
         "keys": [[0, 1, 1, 1], [0.25, 1, {2}, 1], [0.5, 1, 1, 1], [0.75, 1, {3}, 1], [1, 1, 1, 1]]}}]}})",
                                        name, amplitude, 1 + amplitude, 1 - amplitude);
   std::string error;
-  auto data = ParseAnimationClip(text, name, error);
-  if (!data) throw std::runtime_error(error);
-  return AnimationClip(std::move(data));
+  AnimationClip clip = test::ParseClipText(text, name, error);
+  if (!clip) throw std::runtime_error(error);
+  return clip;
 }
 
-struct Crowd {
-  World world{World::Services{}};
-  AnimationSystem system{world};
+struct Crowd : test::AnimationWorld {
   std::vector<Animation*> animations;
 
   explicit Crowd(bool crossFading) {

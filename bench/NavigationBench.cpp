@@ -1,7 +1,7 @@
 // Navigation over a level-sized scene: a 200 × 200 m ground with 81 buildings, a wall
 // maze between them and ramps up onto some roofs. Measured: the bake (cold, and from
 // the disk cache) and one frame of 200 agents crossing the level.
-#include "../tests/support/TempDir.h"
+#include "engine/navigation/NavFixture.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "platform/World.h"
 
@@ -11,21 +11,8 @@
 namespace hw {
 namespace {
 
-void AddQuad(NavGeometry& g, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 outward) {
-  if (glm::dot(glm::cross(b - a, c - a), outward) < 0) std::swap(b, d);
-  g.AddTriangles({a, b, c, a, c, d});
-}
-
-void AddBox(NavGeometry& g, Vec3 lo, Vec3 hi) {
-  const Vec3 p[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}, {lo.x, lo.y, hi.z},
-                     {lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
-  AddQuad(g, p[4], p[5], p[6], p[7], {0, 1, 0});
-  AddQuad(g, p[0], p[1], p[2], p[3], {0, -1, 0});
-  AddQuad(g, p[0], p[1], p[5], p[4], {0, 0, -1});
-  AddQuad(g, p[3], p[2], p[6], p[7], {0, 0, 1});
-  AddQuad(g, p[0], p[3], p[7], p[4], {-1, 0, 0});
-  AddQuad(g, p[1], p[2], p[6], p[5], {1, 0, 0});
-}
+using test::AddBox;
+using test::AddQuad;
 
 NavGeometry Level() {
   NavGeometry g;
@@ -48,22 +35,8 @@ NavGeometry Level() {
   return g;
 }
 
-struct BenchWorld {
-  World world{World::Services{}};
-  NavGeometry geometry = Level();
-  std::unique_ptr<NavigationSystem> nav;
-
-  explicit BenchWorld(std::filesystem::path cacheDir = {}) {
-    NavigationSystem::Options options;
-    options.geometry = [this](World&, LayerMask) { return geometry; };
-    options.cacheDir = std::move(cacheDir);
-    nav = std::make_unique<NavigationSystem>(world, std::move(options));
-  }
-  ~BenchWorld() { nav.reset(); }
-};
-
 void BM_NavBakeLevelCold(benchmark::State& state) {
-  BenchWorld b;
+  test::NavFixture b(Level(), test::NavCache::None);
   for (auto _ : state) {
     if (!b.nav->Rebuild()) state.SkipWithError("no mesh");
   }
@@ -72,8 +45,7 @@ void BM_NavBakeLevelCold(benchmark::State& state) {
 BENCHMARK(BM_NavBakeLevelCold)->Unit(benchmark::kMillisecond);
 
 void BM_NavBakeLevelCached(benchmark::State& state) {
-  test::TempDir dir("hellwave-navbench");
-  BenchWorld b(dir.Path());
+  test::NavFixture b(Level());
   b.nav->Rebuild();  // bakes and keeps the file
   for (auto _ : state) {
     b.nav->Rebuild();
@@ -86,15 +58,15 @@ BENCHMARK(BM_NavBakeLevelCached)->Unit(benchmark::kMillisecond);
 // 200 agents walk from one side of the level to the other and back, through the streets
 // and round each other. One iteration is one frame's agent update at 60 frames a second.
 void BM_NavCrowd200AgentsFrame(benchmark::State& state) {
-  BenchWorld b;
+  test::NavFixture b(Level(), test::NavCache::None);
   b.nav->Rebuild();
   constexpr int kAgents = 200;
   std::vector<NavMeshAgent*> agents;
   std::vector<int> side(kAgents, 0);
   for (int i = 0; i < kAgents; ++i) {
-    GameObject& o = b.world.CreateObject(fmt::format("Zombie{}", i));
-    o.transform.SetPosition({-95.0f + static_cast<float>(i % 4) * 1.5f, 0, -90.0f + static_cast<float>(i / 4) * 3.6f});
-    NavMeshAgent& a = o.AddComponent<NavMeshAgent>();
+    NavMeshAgent& a = test::MakeAgent(
+        b.world, {-95.0f + static_cast<float>(i % 4) * 1.5f, 0, -90.0f + static_cast<float>(i / 4) * 3.6f},
+        fmt::format("Zombie{}", i));
     a.speed = 6;
     a.acceleration = 60;
     agents.push_back(&a);

@@ -1,7 +1,7 @@
 // Physics against a level-sized scene: a 200 × 200 ground mesh and 400 boxes (walls,
 // crates, cars) on several layers, as a city level has. A cast benchmark's iteration is
 // 10,000 casts; the step benchmark's is one frame with one physics step.
-#include "engine/physics/BulletPhysics.h"
+#include "engine/physics/PhysicsFixture.h"
 #include "platform/Physics.h"
 #include "platform/Random.h"
 #include "platform/World.h"
@@ -15,9 +15,7 @@ namespace {
 constexpr int kCasts = 10000;
 constexpr float kHalfLevel = 100;
 
-struct Level {
-  World world{World::Services{}};
-  BulletPhysics physics{world};
+struct Level : test::PhysicsFixture {
   std::vector<Vec3> origins;
   std::vector<Vec3> directions;
 
@@ -44,12 +42,11 @@ struct Level {
     Random random;
     random.Seed(7);
     for (int i = 0; i < 400; ++i) {
-      GameObject& box = world.CreateObject(fmt::format("box{}", i));
-      box.SetLayer(i % 4 == 0 ? 9 : 0);
-      box.transform.SetPosition(
-          {random.Range(-kHalfLevel, kHalfLevel), random.Range(0.5f, 3.0f), random.Range(-kHalfLevel, kHalfLevel)});
-      box.transform.SetEulerAngles({0, random.Range(0.f, 360.f), 0});
-      box.AddComponent<BoxCollider>().size = {random.Range(0.5f, 8.f), random.Range(1.f, 5.f), random.Range(0.5f, 4.f)};
+      // Drawn in the order the level has always been made in: it stays the measured one.
+      const Vec3 at{random.Range(-kHalfLevel, kHalfLevel), random.Range(0.5f, 3.0f), random.Range(-kHalfLevel, kHalfLevel)};
+      const float yaw = random.Range(0.f, 360.f);
+      const Vec3 size{random.Range(0.5f, 8.f), random.Range(1.f, 5.f), random.Range(0.5f, 4.f)};
+      Box(fmt::format("box{}", i), at, size, i % 4 == 0 ? 9 : 0).transform().SetEulerAngles({0, yaw, 0});
     }
     // Shots from eye height in every direction, slightly downward on average.
     for (int i = 0; i < kCasts; ++i) {
@@ -57,7 +54,7 @@ struct Level {
       directions.push_back(
           Ray::Normalised({random.Range(-1.f, 1.f), random.Range(-0.3f, 0.1f), random.Range(-1.f, 1.f)}));
     }
-    world.Frame(world.time.fixedDeltaTime);  // one physics step, as a running level has had
+    Steps(1);  // one physics step, as a running level has had
   }
 };
 
@@ -105,29 +102,23 @@ void BM_PhysicsStepOfALevel(benchmark::State& state) {
   random.Seed(11);
   std::vector<GameObject*> walkers;
   for (int i = 0; i < 100; ++i) {
-    GameObject& o = level.world.CreateObject(fmt::format("walker{}", i));
-    o.transform.SetPosition({random.Range(-kHalfLevel, kHalfLevel), 1, random.Range(-kHalfLevel, kHalfLevel)});
+    GameObject& o = level.Object(fmt::format("walker{}", i),
+                                 {random.Range(-kHalfLevel, kHalfLevel), 1, random.Range(-kHalfLevel, kHalfLevel)});
     o.AddComponent<CapsuleCollider>().radius = 0.4f;
     o.AddComponent<Rigidbody>().isKinematic = true;
     walkers.push_back(&o);
   }
   for (int i = 0; i < 30; ++i) {
-    GameObject& o = level.world.CreateObject(fmt::format("crate{}", i));
-    o.transform.SetPosition({random.Range(-20.f, 20.f), random.Range(2.f, 10.f), random.Range(-20.f, 20.f)});
-    o.AddComponent<BoxCollider>();
-    o.AddComponent<Rigidbody>().mass = 20;
+    const Vec3 at{random.Range(-20.f, 20.f), random.Range(2.f, 10.f), random.Range(-20.f, 20.f)};
+    level.Box(fmt::format("crate{}", i), at, Vec3(1)).gameObject().AddComponent<Rigidbody>().mass = 20;
   }
   for (int i = 0; i < 20; ++i) {
-    GameObject& o = level.world.CreateObject(fmt::format("zone{}", i));
-    o.transform.SetPosition({random.Range(-kHalfLevel, kHalfLevel), 1, random.Range(-kHalfLevel, kHalfLevel)});
-    auto& box = o.AddComponent<BoxCollider>();
-    box.size = Vec3(6);
-    box.isTrigger = true;
+    const Vec3 at{random.Range(-kHalfLevel, kHalfLevel), 1, random.Range(-kHalfLevel, kHalfLevel)};
+    level.Box(fmt::format("zone{}", i), at, Vec3(6), 0, /*trigger=*/true);
   }
-  const float step = level.world.time.fixedDeltaTime;
   for (auto _ : state) {
-    for (GameObject* w : walkers) w->transform.Translate({0, 0, 1.5f * step});
-    level.world.Frame(step);
+    for (GameObject* w : walkers) w->transform.Translate({0, 0, 1.5f * Level::kStep});
+    level.Steps(1);
   }
 }
 BENCHMARK(BM_PhysicsStepOfALevel)->Unit(benchmark::kMicrosecond);

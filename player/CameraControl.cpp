@@ -5,6 +5,7 @@
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
 #include "player/InputControl.h"
+#include "player/PlayerRig.h"
 #include "player/SmoothMouseLook.h"
 
 namespace hw {
@@ -15,10 +16,7 @@ constexpr double kTapTime = 0.2;
 }  // namespace
 
 void CameraControl::Start() {
-  if (!FPSWalkerComponent) FPSWalkerComponent = world().FindComponent<FPSRigidBodyWalker>(true);
-  if (!FPSPlayerComponent) FPSPlayerComponent = world().FindComponent<FPSPlayer>(true);
-  if (!InputComponent) InputComponent = world().FindComponent<InputControl>(true);
-  if (!MouseLookComponent) MouseLookComponent = gameObject().GetComponent<SmoothMouseLook>();
+  PlayerRig::Around(*this).FillUnset(FPSWalkerComponent, FPSPlayerComponent, InputComponent, MouseLookComponent);
   if (!playerObj && FPSWalkerComponent) playerObj = &FPSWalkerComponent->gameObject();
 }
 

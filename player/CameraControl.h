@@ -28,6 +28,8 @@ class CameraControl : public Component {
 
   /// The player object the camera follows; found by its movement controller when unset.
   GameObject* playerObj = nullptr;
+  /// The player component; read by the weapons (WeaponBehavior, PlayerWeapons), which
+  /// reach the player through the main camera.
   FPSPlayer* FPSPlayerComponent = nullptr;
   InputControl* InputComponent = nullptr;
   FPSRigidBodyWalker* FPSWalkerComponent = nullptr;

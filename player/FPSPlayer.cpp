@@ -7,107 +7,46 @@
 #include "platform/SceneLoader.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
-#include "platform/UIElements.h"
 #include "platform/World.h"
 #include "player/CameraControl.h"
-#include "player/FieldAccess.h"
 #include "player/FPSRigidBodyWalker.h"
 #include "player/HealthTextDisplay.h"
 #include "player/InputControl.h"
+#include "player/PlayerRig.h"
 #include "player/SmoothMouseLook.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace hw {
 
 namespace {
-constexpr Color kRed{1, 0, 0, 1};
-constexpr Color kYellow{1, 1, 0, 1};
 // A use press acts only when released this soon after it began. [Units: seconds]
 constexpr double kUseTapTime = 0.4;
-// The hit marker stays this long after a hit. [Units: seconds]
-constexpr double kHitMarkerTime = 0.3;
-constexpr float kPainFadeTime = 0.75f;
-constexpr float kLevelFadeTime = 2.0f;
 constexpr double kLoseDelay = 2.0;
 // Zombies' colliders.
 constexpr int kCharacterLayer = 13;
 
-Component* FindByType(const World& world, std::string_view typeName) {
-  Component* found = nullptr;
-  world.ForEachObject([&](GameObject& o) {
-    if (!found) found = o.GetComponent(typeName);
-  });
-  return found;
-}
+// The components of other subsystems the player holds references to, by their registered
+// type names: they may not be in a level, and the weapons do not exist yet.
+struct OtherSubsystem {
+  Component* FPSPlayer::*ref;
+  const char* typeName;
+};
+constexpr OtherSubsystem kOtherSubsystems[] = {
+    {&FPSPlayer::IronsightsComponent, "Ironsights"},       {&FPSPlayer::PlayerWeaponsComponent, "PlayerWeapons"},
+    {&FPSPlayer::WorldRecenterComponent, "WorldRecenter"}, {&FPSPlayer::WeaponEffectsComponent, "WeaponEffects"},
+    {&FPSPlayer::WeaponPivotComponent, "WeaponPivot"},     {&FPSPlayer::MainMenuComponent, "MainMenu"},
+};
 
-// The colour of the first component of `object`'s tree that has a registered colour.
-Component* Colored(GameObject* object) {
-  if (!object) return nullptr;
-  Component* found = nullptr;
-  object->ForEachInTree([&](GameObject& o) {
-    for (const auto& c : o.components()) {
-      if (!found && fields::Find(c.get(), "color")) found = c.get();
-    }
-  });
-  return found;
-}
-
-void SetAlpha(GameObject* object, float alpha) {
-  Component* c = Colored(object);
-  if (!c) return;
-  Color color = fields::GetVec4(c, "color", Color(1));
-  color.w = alpha;
-  fields::Set(c, "color", Value(color));
-}
-
-void SetColor(GameObject* object, Color color) {
-  if (Component* c = Colored(object)) fields::Set(c, "color", Value(color));
-}
-
-// Shows `picture` on the first Image of the HUD object's tree; an unset picture leaves the
-// template's own.
-void SetPicture(GameObject* object, const Texture& picture) {
-  if (!object || picture.empty()) return;
-  if (Image* image = object->GetComponentInChildren<Image>(true)) image->sprite = picture;
-}
-
-std::string NeedLabel(const char* name, float points) {
-  return std::string(name) + " : " + std::to_string(RoundHalfToEven(points));
+// The first of `object`'s components, or its parents', of the registered type.
+Component* InSelfOrParents(GameObject* object, std::string_view typeName) {
+  for (GameObject* o = object; o; o = o->parent()) {
+    if (Component* c = o->GetComponent(typeName)) return c;
+  }
+  return nullptr;
 }
 }  // namespace
-
-int RoundHalfToEven(float value) {
-  if (std::isnan(value)) return 0;
-  constexpr float kMax = 2147483520.0f;  // the largest float below 2^31
-  if (value >= kMax) return std::numeric_limits<int>::max();
-  if (value <= -kMax) return std::numeric_limits<int>::min();
-  const double v = value;
-  const double low = std::floor(v);
-  const double diff = v - low;
-  double r = diff < 0.5 ? low : (diff > 0.5 ? low + 1 : (std::fmod(low, 2.0) == 0 ? low : low + 1));
-  return static_cast<int>(r);
-}
-
-std::string HealthLabel(float hitPoints, bool showNegative) {
-  int shown = RoundHalfToEven(hitPoints);
-  if (shown < 0 && !showNegative) shown = 0;
-  return "Health : " + std::to_string(shown);
-}
-
-Color HealthColor(float hitPoints, Color own) {
-  if (hitPoints <= 25) return kRed;
-  if (hitPoints <= 40) return kYellow;
-  return own;
-}
-
-Color NeedColor(float points, Color own) {
-  if (points > 85) return kRed;
-  if (points > 65) return kYellow;
-  return own;
-}
 
 float HitPointsAfterHit(float hitPoints, float damage) {
   if (hitPoints > 24 && damage > hitPoints) return 24;
@@ -133,23 +72,13 @@ void FPSPlayer::Start() {
   if (Soldier && Prefs().GetInt("Soldier") == 1) Soldier->SetActive(true);
   lowlife = false;
   FindComponents();
-
-  World& w = world();
-  w.time.timeScale = 1;
-  initialFixedTime = w.time.fixedDeltaTime;
-  fixedTimeTaken_ = true;
+  clock_.Start();
   SetUpServices();
   usePressTime = 0;
   useReleaseTime = -8;
-  pauseTime = 1;
-
-  if (levelLoadFadeObj) {
-    if (GameObject* fade = MakeHudObject(levelLoadFadeObj)) {
-      SetColor(fade, Color(0, 0, 0, 1));
-      StartSequence("LevelFade", FadeAlpha(fade, 1, 0, kLevelFadeTime, true));
-    }
-  }
-  MakeHud();
+  hud_.Start();
+  needs_.Start();
+  hud_.ShowHealth();
 }
 
 void FPSPlayer::SetUpServices() {
@@ -190,76 +119,14 @@ void FPSPlayer::LeavePrefabRoot() {
 }
 
 void FPSPlayer::FindComponents() {
-  World& w = world();
-  if (!InputComponent) InputComponent = gameObject().GetComponent<InputControl>();
-  if (!InputComponent) InputComponent = w.FindComponent<InputControl>(true);
-  if (!FPSWalkerComponent) FPSWalkerComponent = gameObject().GetComponent<FPSRigidBodyWalker>();
-  if (!FPSWalkerComponent) FPSWalkerComponent = w.FindComponent<FPSRigidBodyWalker>(true);
-  if (!MouseLookComponent) MouseLookComponent = w.FindComponent<SmoothMouseLook>(true);
-  if (!CameraControlComponent) CameraControlComponent = w.FindComponent<CameraControl>(true);
-  if (!IronsightsComponent) IronsightsComponent = FindByType(w, "Ironsights");
-  if (!PlayerWeaponsComponent) PlayerWeaponsComponent = FindByType(w, "PlayerWeapons");
-  if (!WorldRecenterComponent) WorldRecenterComponent = FindByType(w, "WorldRecenter");
-  if (!WeaponEffectsComponent) WeaponEffectsComponent = FindByType(w, "WeaponEffects");
-  if (!WeaponPivotComponent) WeaponPivotComponent = FindByType(w, "WeaponPivot");
-  if (!MainMenuComponent) MainMenuComponent = FindByType(w, "MainMenu");
-  if (!WeaponBehaviorComponent && PlayerWeaponsComponent)
-    WeaponBehaviorComponent = fields::GetComponentRef(PlayerWeaponsComponent, "CurrentWeaponBehaviorComponent");
-  if (!NPCMgrObj) NPCMgrObj = w.Find("NPC Manager", true);
+  const PlayerRig rig = PlayerRig::Around(*this);
+  rig.FillUnset(InputComponent, FPSWalkerComponent, MouseLookComponent, CameraControlComponent);
+  for (const OtherSubsystem& other : kOtherSubsystems) {
+    if (!(this->*other.ref)) this->*other.ref = rig.Named(other.typeName);
+  }
+  if (!WeaponBehaviorComponent) WeaponBehaviorComponent = weapons_.currentWeapon();
+  if (!NPCMgrObj) NPCMgrObj = world().Find("NPC Manager", true);
   if (NPCMgrObj && !NPCRegistryComponent) NPCRegistryComponent = NPCMgrObj->GetComponent("NPCRegistry");
-}
-
-GameObject* FPSPlayer::MakeHudObject(GameObject* hudTemplate) {
-  if (!hudTemplate) return nullptr;
-  GameObject& made = world().Instantiate(*hudTemplate);
-  made.SetActive(true);
-  return &made;
-}
-
-void FPSPlayer::MakeHud() {
-  healthGuiObjInstance = MakeHudObject(healthGuiObj);
-  if (healthGuiObjInstance) {
-    // The display named "Health" is the health text (the first display when none is), the
-    // first other one its second copy.
-    const auto displays = healthGuiObjInstance->GetComponentsInChildren<HealthTextDisplay>(true);
-    for (HealthTextDisplay* display : displays) {
-      display->showNegative = showHpUnderZero;
-      if (!HealthText && display->gameObject().name() == "Health") HealthText = display;
-    }
-    if (!HealthText && !displays.empty()) HealthText = displays.front();
-    for (HealthTextDisplay* display : displays) {
-      if (!HealthText2 && display != HealthText) HealthText2 = display;
-    }
-    healthGuiObjInstance->SetActive(showHealth);
-  }
-  if (showHelpText) helpGuiObjInstance = MakeHudObject(helpGuiObj);
-  CrosshairGuiObjInstance = MakeHudObject(CrosshairGuiObj);
-  if (CrosshairGuiObjInstance) {
-    SetPicture(CrosshairGuiObjInstance, aimingReticle);
-    SetColor(CrosshairGuiObjInstance, reticleColor);
-    CrosshairGuiObjInstance->SetActive(crosshairEnabled);
-  }
-  hitmarkerGuiObjInstance = MakeHudObject(hitmarkerGuiObj);
-  if (hitmarkerGuiObjInstance) {
-    SetPicture(hitmarkerGuiObjInstance, hitmarkerReticle);
-    SetColor(hitmarkerGuiObjInstance, hitmarkerColor);
-    hitmarkerGuiObjInstance->SetActive(false);
-  }
-  if (usePlayerHunger && (hungerGuiObjInstance = MakeHudObject(hungerGuiObj))) {
-    HungerText = hungerGuiObjInstance->GetComponentInChildren<Text>(true);
-    if (HungerText) {
-      hungerOwnColor_ = HungerText->color;
-      HungerText->text = NeedLabel("Hunger", hungerPoints);
-    }
-  }
-  if (usePlayerThirst && (thirstGuiObjInstance = MakeHudObject(thirstGuiObj))) {
-    ThirstText = thirstGuiObjInstance->GetComponentInChildren<Text>(true);
-    if (ThirstText) {
-      thirstOwnColor_ = ThirstText->color;
-      ThirstText->text = NeedLabel("Thirst", thirstPoints);
-    }
-  }
-  UpdateHealthHud();
 }
 
 // ---- damage and healing -------------------------------------------------------------------
@@ -273,23 +140,23 @@ void FPSPlayer::ApplyDamage(float damage, GameObject* attacker, bool isMeleeAtta
     if (!showHpUnderZero) hitPoints = 0;
     return;
   }
-  Component* weapon = WeaponBehaviorComponent;
-  const bool blockingWeapon = fields::GetBool(weapon, "zoomIsBlock");
+  const WeaponLink& weapon = weapons_;
+  const bool blockingWeapon = weapon.zoomIsBlock();
   bool blocked = false;
-  if (attacker && weapon && blockingWeapon && fields::GetFloat(weapon, "blockDefenseAmt") > 0 && zoomed &&
-      !(fields::GetBool(weapon, "onlyBlockMelee") && !isMeleeAttack)) {
+  if (attacker && WeaponBehaviorComponent && blockingWeapon && weapon.blockDefenseAmt() > 0 && zoomed &&
+      !(weapon.onlyBlockMelee() && !isMeleeAttack)) {
     // A weapon still in its swing cannot block.
-    if (Now() - fields::GetFloat(weapon, "shootStartTime") > fields::GetFloat(weapon, "fireRate")) {
+    if (Now() - weapon.shootStartTime() > weapon.fireRate()) {
       const Vec3 toAttacker = Ray::Normalised(attacker->transform.position() - transform().position());
       blockAngle = glm::dot(toAttacker, transform().forward());
-      if (blockAngle > fields::GetFloat(weapon, "blockCoverage")) {
+      if (blockAngle > weapon.blockCoverage()) {
         blocked = true;
-        Play(fields::GetAsset(weapon, "blockSound"), 1);
+        Play(weapon.blockSound(), 1);
         if (blockParticles) {
           if (GameObject* cam = Camera()) blockParticles->transform.SetPosition(cam->transform.TransformPoint(blockParticlesPos));
           blockParticles->SetActive(true);
         }
-        damage *= 1 - fields::GetFloat(weapon, "blockDefenseAmt");
+        damage *= 1 - weapon.blockDefenseAmt();
         blockState = true;
       }
     }
@@ -297,13 +164,13 @@ void FPSPlayer::ApplyDamage(float damage, GameObject* attacker, bool isMeleeAtta
 
   timeLastDamaged = Now();
   if (!invulnerable) hitPoints = HitPointsAfterHit(hitPoints, damage);
-  UpdateHealthHud();
+  hud_.ShowHealth();
 
   if (!blocked) {
-    PainFlash(std::clamp(damage / 5, 0.0f, 1.0f));
+    hud_.PainFlash(std::clamp(damage / 5, 0.0f, 1.0f));
     if (hitPoints > 0 && hitPoints <= 25 && !lowlife) {
       lowlife = true;
-      ShowLowHealth();
+      hud_.ShowLowHealth();
     }
   }
 
@@ -319,7 +186,7 @@ void FPSPlayer::ApplyDamage(float damage, GameObject* attacker, bool isMeleeAtta
   ScreenKick(damage, blocked);
 
   if (blockingWeapon) {
-    if (!fields::GetBool(weapon, "hitCancelsBlock")) {
+    if (!weapon.hitCancelsBlock()) {
       blockState = false;
     } else {
       zoomed = false;
@@ -344,7 +211,7 @@ void FPSPlayer::ScreenKick(float damage, bool blocked) {
   if (std::isnan(fraction)) fraction = 0;  // no damage with a kick amount of 0
   if (blocked) {
     fraction = 0.025f;
-  } else if (zoomed && !fields::GetBool(WeaponBehaviorComponent, "zoomIsBlock")) {
+  } else if (zoomed && !weapons_.zoomIsBlock()) {
     fraction /= 3;
   }
   const Quat from = cam->transform.localRotation();
@@ -363,69 +230,20 @@ void FPSPlayer::HealPlayer(float healAmt, bool isHungryThirsty) {
   } else if (healAmt >= 0 || isHungryThirsty) {
     hitPoints += healAmt;
   }
-  UpdateHealthHud();
+  hud_.ShowHealth();
 }
 
-void FPSPlayer::UpdateHunger(float amount) {
-  if (hitPoints < 1) return;
-  hungerPoints = std::max(std::min(hungerPoints + amount, maxHungerPoints), 0.0f);
-  if (HungerText) {
-    HungerText->text = NeedLabel("Hunger", hungerPoints);
-    HungerText->color = NeedColor(hungerPoints, hungerOwnColor_);
-  }
-  lastHungerTime = Now();
-}
+void FPSPlayer::UpdateHunger(float amount) { needs_.Change(Need::Hunger, amount); }
+void FPSPlayer::UpdateThirst(float amount) { needs_.Change(Need::Thirst, amount); }
+void FPSPlayer::UpdateHealthHud() { hud_.ShowHealth(); }
+void FPSPlayer::UpdateHitmarker() { hud_.UpdateHitmarker(); }
+void FPSPlayer::UpdateReticle(bool pickup) { hud_.UpdateReticle(pickup); }
+void FPSPlayer::ToggleHelp() { hud_.ToggleHelp(); }
+void FPSPlayer::ActivateBulletTime(float duration) { clock_.Activate(duration); }
 
-void FPSPlayer::UpdateThirst(float amount) {
-  if (hitPoints < 1) return;
-  thirstPoints = std::max(std::min(thirstPoints + amount, maxThirstPoints), 0.0f);
-  if (ThirstText) {
-    ThirstText->text = NeedLabel("Thirst", thirstPoints);
-    ThirstText->color = NeedColor(thirstPoints, thirstOwnColor_);
-  }
-  lastThirstTime = Now();
-}
-
-void FPSPlayer::UpdateHealthHud() {
-  // Each display redraws only when its number, its colour or the screen width changed.
-  if (HealthText) HealthText->Show(hitPoints);
-  if (HealthText2) HealthText2->Show(hitPoints);
-}
-
-// ---- pain overlays ------------------------------------------------------------------------
-
-void FPSPlayer::PainFlash(float alpha) {
-  GameObject* flash = MakeHudObject(painFadeObj);
-  if (!flash) return;
-  // The colour's own alpha caps the flash (1 by default: the flash is damage / 5).
-  const float shown = alpha * PainColor.w;
-  Color color = PainColor;
-  color.w = shown;
-  SetColor(flash, color);
-  StartSequence(FadeAlpha(flash, shown, 0, kPainFadeTime, true));
-}
-
-void FPSPlayer::ShowLowHealth() {
-  if (painFadeObj) StartSequence("LowHealth", LowHealthOverlay());
-}
-
-Sequence FPSPlayer::LowHealthOverlay() {
-  GameObject* overlay = MakeHudObject(painFadeObj);
-  if (!overlay) co_return;
-  SetColor(overlay, painFadeColor);
-  while (lowlife) co_await NextFrame{};
-  co_await FadeAlpha(overlay, painFadeColor.w, 0, kPainFadeTime, true);
-}
-
-Sequence FPSPlayer::FadeAlpha(GameObject* object, float from, float to, float seconds, bool destroyAfter) {
-  float elapsed = 0;
-  SetAlpha(object, from);
-  while (elapsed < seconds) {
-    co_await NextFrame{};
-    elapsed += time().deltaTime;
-    SetAlpha(object, from + (to - from) * std::min(elapsed / seconds, 1.0f));
-  }
-  if (destroyAfter) world().Destroy(*object);
+void FPSPlayer::UpdateHitTime() {
+  hitTime = Now();
+  hitMarkerState = false;
 }
 
 // ---- death and restart --------------------------------------------------------------------
@@ -437,10 +255,7 @@ void FPSPlayer::Die() {
   Play(FPSWalkerComponent && FPSWalkerComponent->drowning ? dieDrown : die);
   StopPlayerMotion();
   StartSequence("Dead", Dead());
-  if (GameObject* fade = MakeHudObject(levelLoadFadeObj)) {
-    SetColor(fade, Color(0, 0, 0, 0));
-    StartSequence("DeathFade", FadeAlpha(fade, 0, 1, kLevelFadeTime, false));
-  }
+  StartSequence("DeathFade", hud_.FadeToBlack());
 }
 
 Sequence FPSPlayer::Dead() {
@@ -461,139 +276,40 @@ void FPSPlayer::RestartMap() {
   world().time.timeScale = 1;
   restarting = true;
   StopPlayerMotion();
-  fields::Set(WeaponBehaviorComponent, "shooting", Value(false));
+  weapons_.StopShooting();
   StartSequence("RestartMap", FadeOutAndReload());
 }
 
 Sequence FPSPlayer::FadeOutAndReload() {
-  if (GameObject* fade = MakeHudObject(levelLoadFadeObj)) {
-    SetColor(fade, Color(0, 0, 0, 0));
-    co_await FadeAlpha(fade, 0, 1, kLevelFadeTime, false);
-  } else {
-    co_await Wait{kLevelFadeTime};
-  }
+  co_await hud_.FadeToBlack();
   Scenes().LoadScene(Scenes().ActiveScene());
-}
-
-// ---- slow motion --------------------------------------------------------------------------
-
-void FPSPlayer::ActivateBulletTime(float duration) {
-  if (bulletTimeActive) return;
-  bulletTimeActive = true;
-  StartSequence("ActivateBulletTime", BulletTimeFor(duration));
-}
-
-Sequence FPSPlayer::BulletTimeFor(float duration) {
-  const double start = time().time;
-  while (bulletTimeActive) {
-    co_await Wait{0.1};
-    if (time().time - start > duration) {
-      bulletTimeActive = false;
-      break;
-    }
-  }
 }
 
 // ---- every frame ---------------------------------------------------------------------------
 
-void FPSPlayer::OnDestroy() {
-  // The clock outlives the level: a level left in slow motion (paused, restarted or won
-  // with it on) must not hand its shortened physics step to the next one as the normal one.
-  if (fixedTimeTaken_) world().time.fixedDeltaTime = initialFixedTime;
-}
+void FPSPlayer::OnDestroy() { clock_.End(); }
 
 void FPSPlayer::Update() {
-  UpdatePause();
-  UpdateSlowMotion();
-  if (IronsightsComponent) {
-    // Hold, toggle, or both (a tap toggles, a long press aims while held).
-    switch (fields::GetInt(IronsightsComponent, "zoomMode", 2)) {
-      case 0: zoomDelay = 0; break;
-      case 1: zoomDelay = 999; break;
-      case 2: zoomDelay = 0.4f; break;
-      default: break;
-    }
-  }
+  clock_.Update();
+  UpdateZoomMode();
   UpdateRegeneration();
-  UpdateNeeds();
+  needs_.Update();
   UpdateAiming();
-  UpdateHitmarker();
+  hud_.UpdateHitmarker();
   UpdateUse();
   if (InputComponent) pickUpBtnState = !InputComponent->useHold;
-  if (InputComponent && InputComponent->helpPress) ToggleHelp();
+  if (InputComponent && InputComponent->helpPress) hud_.ToggleHelp();
 }
 
-void FPSPlayer::ToggleHelp() {
-  // The help key brings the help text back even in a level that starts without it.
-  if (!helpGuiObjInstance) {
-    helpGuiObjInstance = MakeHudObject(helpGuiObj);
-  } else {
-    helpGuiObjInstance->SetActive(!helpGuiObjInstance->activeSelf());
+void FPSPlayer::UpdateZoomMode() {
+  if (!IronsightsComponent) return;
+  // Hold, toggle, or both (a tap toggles, a long press aims while held).
+  switch (weapons_.zoomMode(2)) {
+    case 0: zoomDelay = 0; break;
+    case 1: zoomDelay = 999; break;
+    case 2: zoomDelay = 0.4f; break;
+    default: break;
   }
-}
-
-void FPSPlayer::UpdatePause() {
-  if (!InputComponent) return;
-  Time& t = world().time;
-  if (InputComponent->pausePress && !menuDisplayed) {
-    if (t.timeScale == 0) {
-      paused = false;
-      t.timeScale = pauseTime;
-      if (pausemenu) pausemenu->SetActive(false);
-    } else {
-      paused = true;
-      pauseTime = t.timeScale;
-      t.timeScale = 0;
-      if (pausemenu) pausemenu->SetActive(true);
-    }
-  }
-  if (InputComponent->menuPress && !paused) {
-    menuTime = Now();
-    if (menuDisplayed) {
-      menuDisplayed = false;
-      t.timeScale = pauseTime;
-    } else {
-      menuDisplayed = true;
-      pauseTime = t.timeScale;
-      t.timeScale = 0;
-    }
-    if (MainMenuComponent) MainMenuComponent->gameObject().SetActive(menuDisplayed);
-  }
-}
-
-void FPSPlayer::UpdateSlowMotion() {
-  if (!allowBulletTime) return;
-  Time& t = world().time;
-  if (InputComponent && InputComponent->bulletTimePress && hitPoints >= 1) {
-    bulletTimeActive = !bulletTimeActive;
-    if (FPSWalkerComponent) FPSWalkerComponent->moveSpeedMult = bulletTimeActive ? std::max(1.0f, sloMoMoveSpeed) : 1;
-  }
-  for (AudioSource* s : {otherfx_, hitmarkfx_}) {
-    if (s && t.timeScale > 0) s->pitch = t.timeScale;
-  }
-  if (!(t.timeScale > 0) || restarting) return;
-  const float ease = 3 * t.deltaTime;
-  if (bulletTimeActive) {
-    if (!bullettimefxstate) {
-      Play(enterBulletTimeFx);
-      bullettimefxstate = true;
-    }
-    t.timeScale = t.timeScale > bulletTimeSpeed ? std::max(bulletTimeSpeed, t.timeScale - ease)
-                                                : std::min(bulletTimeSpeed, t.timeScale + ease);
-  } else {
-    if (bullettimefxstate) {
-      Play(exitBulletTimeFx);
-      bullettimefxstate = false;
-      if (FPSWalkerComponent) FPSWalkerComponent->moveSpeedMult = 1;
-    }
-    if (t.timeScale < 1) {
-      t.timeScale = std::min(1.0f, t.timeScale + ease);
-      if (t.timeScale > 1 - 0.05f) t.timeScale = 1;
-    }
-  }
-  // Physics keeps its steps per real second in slow motion. The step never reaches 0
-  // because the time scale here is above 0.
-  t.fixedDeltaTime = std::max(initialFixedTime * t.timeScale, 1e-4f);
 }
 
 void FPSPlayer::UpdateRegeneration() {
@@ -603,41 +319,13 @@ void FPSPlayer::UpdateRegeneration() {
   if (hitPoints > 75) lowlife = false;
 }
 
-void FPSPlayer::UpdateNeeds() {
-  const float now = Now();
-  if (hungerGuiObjInstance) hungerGuiObjInstance->SetActive(usePlayerHunger);
-  if (usePlayerHunger) {
-    if (now - lastHungerTime > hungerInterval) UpdateHunger(1);
-    if (hungerPoints >= maxHungerPoints && now - lastStarveTime > starveInterval && hitPoints >= 1) {
-      HealPlayer(starveDmgAmt, true);
-      PainFlash(std::clamp(-starveDmgAmt / 5, 0.0f, 1.0f));
-      if (hitPoints < 1) gameObject().SendMessage("Die");
-      timeLastDamaged = now;
-      lastStarveTime = now;
-    }
-  }
-  if (thirstGuiObjInstance) thirstGuiObjInstance->SetActive(usePlayerThirst);
-  if (usePlayerThirst) {
-    if (now - lastThirstTime > thirstInterval) UpdateThirst(1);
-    if (thirstPoints >= maxThirstPoints && now - lastThirstDmgTime > thirstDmgInterval && hitPoints >= 1) {
-      HealPlayer(thirstDmgAmt, true);
-      PainFlash(std::clamp(-thirstDmgAmt / 5, 0.0f, 1.0f));
-      if (hitPoints < 1) Die();
-      timeLastDamaged = now;
-      lastThirstDmgTime = now;
-    }
-  }
-}
-
 void FPSPlayer::UpdateAiming() {
   if (!InputComponent) return;
   const float now = Now();
   const bool wasZoomed = zoomed;
   const bool proneMove = FPSWalkerComponent && FPSWalkerComponent->proneMove;
   const bool hidden = FPSWalkerComponent && FPSWalkerComponent->hideWeapon;
-  const bool reloading = fields::GetBool(IronsightsComponent, "reloading");
-  const bool canZoom = fields::GetBool(WeaponBehaviorComponent, "canZoom");
-  if (InputComponent->zoomHold && canZoom && !blockState && !reloading && !proneMove && !hidden) {
+  if (InputComponent->zoomHold && weapons_.canZoom() && !blockState && !weapons_.reloading() && !proneMove && !hidden) {
     if (!zoomStartState) {
       zoomStart = now;
       zoomStartState = true;
@@ -660,32 +348,13 @@ void FPSPlayer::UpdateAiming() {
   }
 }
 
-void FPSPlayer::UpdateHitTime() {
-  hitTime = Now();
-  hitMarkerState = false;
-}
-
-void FPSPlayer::UpdateHitmarker() {
-  const bool show = Now() - hitTime < kHitMarkerTime && hitPoints >= 1;
-  if (show && !hitMarkerState) {
-    Play(hitMarker);
-    hitMarkerState = true;
-  }
-  if (hitmarkerGuiObjInstance && hitmarkerGuiObjInstance->activeSelf() != show) hitmarkerGuiObjInstance->SetActive(show);
-  if (CrosshairGuiObjInstance) {
-    const bool visible = crosshairEnabled && hitPoints >= 1 && !zoomed;
-    if (visible != crosshairVisibleState || CrosshairGuiObjInstance->activeSelf() != visible) {
-      crosshairVisibleState = visible;
-      CrosshairGuiObjInstance->SetActive(visible);
-    }
-  }
-}
-
-void FPSPlayer::UpdateReticle(bool pickup) {
-  if (!useSwapReticle || crosshairTextureState == pickup) return;
-  crosshairTextureState = pickup;
-  SetPicture(CrosshairGuiObjInstance, pickup ? pickupReticle : aimingReticle);
-  SetColor(CrosshairGuiObjInstance, pickup ? pickupReticleColor : reticleColor);
+bool FPSPlayer::CanBackstab(GameObject* faced) const {
+  if (!faced || faced->layer() != kCharacterLayer || !(weapons_.meleeSwingDelay() > 0)) return false;
+  // The zombies' behaviour and damage components sit on the character's root, above the
+  // collider that was met.
+  Component* ai = InSelfOrParents(faced, "AI");
+  Component* damage = InSelfOrParents(faced, "CharacterDamage");
+  return ai && playerIsBehind_.Get(ai) && damage && characterHitPoints_.Get(damage) > 0;
 }
 
 void FPSPlayer::UpdateUse() {
@@ -696,26 +365,16 @@ void FPSPlayer::UpdateUse() {
   GameObject* cam = Camera();
   std::optional<UseRayHit> hit;
   if (cam && useRayCast) {
-    Vec3 direction = cam->transform.forward();
-    if (const FieldInfo* f = fields::Find(WeaponBehaviorComponent, "weaponLookDirection")) {
-      if (const Vec3* d = f->get(*WeaponBehaviorComponent).get<Vec3>(); d && *d != Vec3(0)) direction = *d;
-    }
+    const Vec3 weaponDirection = weapons_.weaponLookDirection();
+    const Vec3 direction = weaponDirection != Vec3(0) ? weaponDirection : cam->transform.forward();
     const float length = reachDistance + (FPSWalkerComponent ? FPSWalkerComponent->playerHeightMod : 0);
     hit = useRayCast(Ray(cam->transform.position(), direction), length, rayMask);
   }
   GameObject* faced = hit ? hit->object : nullptr;
-
-  canBackstab = false;
-  if (faced && faced->layer() == kCharacterLayer && fields::GetFloat(WeaponBehaviorComponent, "meleeSwingDelay") > 0) {
-    Component* ai = nullptr;
-    for (GameObject* o = faced; o && !ai; o = o->parent()) ai = o->GetComponent("AI");
-    Component* damage = nullptr;
-    for (GameObject* o = faced; o && !damage; o = o->parent()) damage = o->GetComponent("CharacterDamage");
-    canBackstab = ai && fields::GetBool(ai, "playerIsBehind") && damage && fields::GetFloat(damage, "hitPoints") > 0;
-  }
+  canBackstab = CanBackstab(faced);
 
   const bool usable = faced && faced->CompareTag("Usable");
-  UpdateReticle(usable);
+  hud_.UpdateReticle(usable);
   if (!InputComponent) return;
   const float now = Now();
   if (usable && InputComponent->useHold && pickUpBtnState) {

@@ -5,15 +5,30 @@
 // player-wide states that other components read: aiming (`zoomed`), slow motion, the
 // pause toggle, the hit marker, the crosshair and the use action.
 //
+// Its fields are registered under the game's names, so scenes and scripts reach all of
+// them; the work is split by concern into parts that live inside the component:
+// PlayerHud (player/PlayerHud.h) makes and draws the HUD copies, PlayerNeeds
+// (player/PlayerNeeds.h) runs hunger and thirst, PauseAndSlowMotion
+// (player/PauseAndSlowMotion.h) holds the clock, and WeaponLink (player/WeaponLink.h) is
+// everything read of the weapons, which do not exist yet.
+//
+// Fields marked "read by X" are kept for the component X of another subsystem: nothing in
+// the player reads them.
+//
 // Times are on the scaled game clock (Time::time) unless a comment says otherwise.
 #include "platform/Geometry.h"
 #include "platform/Layers.h"
 #include "platform/Math.h"
+#include "platform/NamedField.h"
 #include "platform/Object.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
 #include "platform/Sequence.h"
 #include "platform/Value.h"
+#include "player/PauseAndSlowMotion.h"
+#include "player/PlayerHud.h"
+#include "player/PlayerNeeds.h"
+#include "player/WeaponLink.h"
 
 #include <functional>
 #include <optional>
@@ -29,15 +44,6 @@ class Text;
 class AudioSource;
 class HealthTextDisplay;
 
-/// `hitPoints` rounded to the nearest whole number, halves to the even one (98.5 → 98,
-/// 99.5 → 100). Values beyond the int range saturate.
-int RoundHalfToEven(float value);
-/// The health text: "Health : N"; a negative N shows as 0 unless `showNegative`.
-std::string HealthLabel(float hitPoints, bool showNegative);
-/// Red at or below 25 hit points, yellow at or below 40, otherwise `own`.
-Color HealthColor(float hitPoints, Color own);
-/// Hunger and thirst texts: `own` up to 65 points, yellow up to 85, red above.
-Color NeedColor(float points, Color own);
 /// The hit points left after a hit of `damage`: a hit larger than the hit points of a
 /// player above 24 leaves exactly 24; otherwise the damage is taken in full.
 float HitPointsAfterHit(float hitPoints, float damage);
@@ -50,27 +56,38 @@ struct UseRayHit {
 
 class FPSPlayer : public Component {
  public:
-  // ---- components found when the scene starts ----
+  // ---- components found when the scene starts (player/PlayerRig.h) ----
+  // The weapons' components (Ironsights, PlayerWeapons, WeaponBehavior, WeaponEffects,
+  // WeaponPivot) are found by their registered type names, as they do not exist yet.
+  /// The aiming component; its `zoomMode` and `reloading` are read through `weapons()`.
   Component* IronsightsComponent = nullptr;
   InputControl* InputComponent = nullptr;
   FPSRigidBodyWalker* FPSWalkerComponent = nullptr;
+  /// The inventory; its current weapon is read at start through `weapons()`.
   Component* PlayerWeaponsComponent = nullptr;
+  /// Read by WorldRecenter's users (a rig extra, not built yet).
   Component* WorldRecenterComponent = nullptr;
   /// The current weapon's component; set by the inventory.
   Component* WeaponBehaviorComponent = nullptr;
   SmoothMouseLook* MouseLookComponent = nullptr;
+  /// The level's impact effects; read by WeaponBehavior (its shots' effects).
   Component* WeaponEffectsComponent = nullptr;
+  /// Read by WeaponBehavior (the weapon's sway and positions).
   Component* WeaponPivotComponent = nullptr;
   CameraControl* CameraControlComponent = nullptr;
+  /// "NPC Manager"'s registry; read by the orders to following characters (CommandNPC,
+  /// MoveFolowingNpcs of the zombies' registry), not built yet.
   Component* NPCRegistryComponent = nullptr;
   GameObject* NPCMgrObj = nullptr;
+  /// The options overlay; shown and hidden with "Main Menu".
   Component* MainMenuComponent = nullptr;
 
-  // ---- HUD: templates and the instances made from them ----
+  // ---- HUD: templates and the instances made from them (player/PlayerHud.h) ----
   GameObject* painFadeObj = nullptr;
   GameObject* levelLoadFadeObj = nullptr;
   GameObject* healthGuiObj = nullptr;
   GameObject* healthGuiObjInstance = nullptr;
+  /// Read by PlayerWeapons (it makes the ammunition HUD from it).
   GameObject* ammoGuiObj = nullptr;
   GameObject* hungerGuiObj = nullptr;
   GameObject* hungerGuiObjInstance = nullptr;
@@ -92,7 +109,10 @@ class FPSPlayer : public Component {
   // ---- hit points ----
   float hitPoints = 100;
   float maximumHitPoints = 200;
-  bool showHealth = true, showAmmo = true, showHpUnderZero = true, invulnerable = false;
+  bool showHealth = true;
+  /// Read by WeaponBehavior (it hides its ammunition texts when off).
+  bool showAmmo = true;
+  bool showHpUnderZero = true, invulnerable = false;
   bool showHelpText = false;
   bool regenerateHealth = false;
   float maxRegenHealth = 100;
@@ -102,7 +122,7 @@ class FPSPlayer : public Component {
   float healthRegenRate = 25;
   float timeLastDamaged = 0;
 
-  // ---- hunger and thirst: the counts rise toward their maximum (starving, parched) ----
+  // ---- hunger and thirst (player/PlayerNeeds.h): the counts rise toward their maximum ----
   bool usePlayerHunger = false;
   float maxHungerPoints = 100, hungerInterval = 7, hungerPoints = 0;
   float lastHungerTime = 0, lastStarveTime = 0, starveInterval = 3, starveDmgAmt = -5;
@@ -114,28 +134,38 @@ class FPSPlayer : public Component {
   bool lowlife = false;
   /// The earliest time of the next pain sound.
   float gotHitTimer = -1;
+  /// The pain flash's colour; its alpha caps the flash.
   Color PainColor{0.8f, 0, 0, 1};
-  AssetRef painTexture;
+  /// [opt] The picture of the pain flash and the low-health overlay, shown on the first
+  /// Image of their copies; unset, the template's own picture stays.
+  Texture painTexture;
+  /// The low-health overlay's colour.
   Color painFadeColor{1, 1, 1, 1};
   float painScreenKickAmt = 0.016f;
 
-  // ---- slow motion ----
+  // ---- slow motion (player/PauseAndSlowMotion.h) ----
   bool allowBulletTime = true;
   float bulletTimeSpeed = 0.35f;
   float sloMoMoveSpeed = 2;
   bool bulletTimeActive = false, bullettimefxstate = false;
   float initialFixedTime = 0.02f;
+  /// Read by CharacterDamage (the slow motion of a backstab), not built yet.
   float backstabBtTime = 0;
   bool backstabBtState = false;
 
   // ---- aiming and blocking ----
   bool zoomed = false;
+  /// Record when aiming last stopped (written here); read by Ironsights.
   bool zoomBtnState = true;
-  float zoomStopTime = 0, zoomStart = -2;
+  float zoomStopTime = 0;
+  float zoomStart = -2;
   bool zoomStartState = false;
   float zoomEnd = 0;
   bool zoomEndState = false;
   float zoomDelay = 0.4f;
+  /// Deadzone aiming (the look input moves the weapon, not the view); set and read by the
+  /// aiming component Ironsights ("Toggle Deadzone Aiming"), not built yet. The look keeps
+  /// its own `dzAiming`.
   bool dzAiming = false;
   /// The last hit was blocked.
   bool blockState = false;
@@ -148,12 +178,15 @@ class FPSPlayer : public Component {
 
   // ---- use ----
   float usePressTime = 0, useReleaseTime = -8;
-  bool useState = false, pressButtonUpState = false;
+  bool useState = false;
+  /// Read by the orders to following characters (CommandNPC), not built yet.
+  bool pressButtonUpState = false;
   GameObject* objToPickup = nullptr;
   bool pickUpBtnState = true;
   float reachDistance = 2.1f;
   /// Layers the use ray meets: scenery, usable objects, characters.
   LayerMask rayMask = LayerMask::Of({0, 1, 10, 13});
+  /// Read by the orders to following characters (CommandNPC, MoveFolowingNpcs), not built yet.
   float moveCommandedTime = 0;
 
   // ---- hit marker and crosshair ----
@@ -167,18 +200,21 @@ class FPSPlayer : public Component {
   Texture aimingReticle, pickupReticle, hitmarkerReticle;
   Color pickupReticleColor{1, 1, 1, 0.44f}, reticleColor{1, 1, 1, 0.44f}, hitmarkerColor{1, 1, 1, 0.44f};
 
-  // ---- sounds ----
+  // ---- sounds (`gasp`, `catchBreath` and `jumpfx` are played by the movement controller) ----
   AssetRef painLittle, painBig, painDrown, gasp, catchBreath, die, dieDrown, jumpfx, enterBulletTimeFx,
       exitBulletTimeFx, hitMarker;
 
   // ---- pause ----
   bool menuDisplayed = false;
-  float menuTime = 0, pauseTime = 1;
+  /// When the options overlay was last toggled (written here); read by MainMenu.
+  float menuTime = 0;
+  float pauseTime = 1;
   bool paused = false;
 
   // ---- scene objects ----
   GameObject* pausemenu = nullptr;
   GameObject* lose = nullptr;
+  /// The in-level gold counter; read by the kill rewards' popups.
   GameObject* GoldText = nullptr;
   GameObject* Soldier = nullptr;
 
@@ -222,36 +258,44 @@ class FPSPlayer : public Component {
   /// Writes the hit points into the health texts (rounded, coloured).
   void UpdateHealthHud();
 
+  /// Plays `clip` on the player's sounds at `volume`; nothing for an empty clip.
+  void Play(const AssetRef& clip, float volume = 1);
+  /// The weapon in hand, the aiming component and the inventory, as far as the player
+  /// reads them.
+  const WeaponLink& weapons() const { return weapons_; }
+
   static void Describe(ComponentType<FPSPlayer>& type);
 
  private:
+  // The parts of this component, split by concern; they work on its fields.
+  friend class PlayerHud;
+  friend class PlayerNeeds;
+  friend class PauseAndSlowMotion;
+
   void SetUpServices();
   void LeavePrefabRoot();
   void FindComponents();
-  void MakeHud();
-  void UpdatePause();
-  void UpdateSlowMotion();
+  void UpdateZoomMode();
   void UpdateRegeneration();
-  void UpdateNeeds();
   void UpdateAiming();
   void UpdateUse();
+  /// The character on layer 13 the use ray met shows its back to the player, who holds a
+  /// melee weapon, and is alive.
+  bool CanBackstab(GameObject* faced) const;
   void ScreenKick(float damage, bool blocked);
-  void PainFlash(float alpha);
-  void ShowLowHealth();
   void StopPlayerMotion();
-  void Play(const AssetRef& clip, float volume = 1);
   float Now() const;
   GameObject* Camera() const;
-  GameObject* MakeHudObject(GameObject* hudTemplate);
-  Sequence FadeAlpha(GameObject* object, float from, float to, float seconds, bool destroyAfter);
-  Sequence BulletTimeFor(float duration);
-  Sequence LowHealthOverlay();
   Sequence FadeOutAndReload();
 
-  Color hungerOwnColor_{1, 1, 1, 1};
-  Color thirstOwnColor_{1, 1, 1, 1};
+  PlayerHud hud_{*this};
+  PlayerNeeds needs_{*this};
+  PauseAndSlowMotion clock_{*this};
+  WeaponLink weapons_{*this};
+  // The zombies' components, read by name until they exist.
+  NamedField<bool> playerIsBehind_{"playerIsBehind"};
+  NamedField<float> characterHitPoints_{"hitPoints"};
   bool dying_ = false;
-  bool fixedTimeTaken_ = false;
   AudioSource* otherfx_ = nullptr;
   AudioSource* hitmarkfx_ = nullptr;
 };

@@ -6,9 +6,10 @@
 #include "platform/Time.h"
 #include "platform/World.h"
 #include "player/CameraControl.h"
-#include "player/FieldAccess.h"
 #include "player/FPSPlayer.h"
 #include "player/InputControl.h"
+#include "player/PlayerRig.h"
+#include "player/RigidbodyWalkerBody.h"
 #include "player/SmoothMouseLook.h"
 
 #include <algorithm>
@@ -50,99 +51,6 @@ float EaseTo(float value, float target, float rate, float dt, float snap) {
   return std::fabs(value - target) < snap ? target : value;
 }
 
-// The walker's capsule as a Rigidbody with a CapsuleCollider on the player object, and
-// its queries through the scene's physics. The capsule shrinks from the top: its centre
-// moves down by half of what it loses, so the feet stay where they are and the object's
-// position (the standing capsule's centre) keeps its height in every stance.
-class RigidbodyWalkerBody final : public WalkerBody {
- public:
-  // The ground test reaches this far below the feet. [Units: world units]
-  static constexpr float kGroundSkin = 0.05f;
-
-  RigidbodyWalkerBody(Rigidbody& body, CapsuleCollider& capsule, float standingHeight)
-      : body_(body), capsule_(capsule), standingHeight_(standingHeight) {
-    body_.freezeRotation = true;
-  }
-
-  Vec3 velocity() const override { return body_.velocity(); }
-  void AddVelocityChange(Vec3 change) override { body_.AddForce(change, ForceMode::VelocityChange); }
-  void AddAcceleration(Vec3 a) override { body_.AddForce(a, ForceMode::Acceleration); }
-  void LimitUpwardSpeed(float limit) override {
-    Vec3 v = body_.velocity();
-    if (v.y > limit) {
-      v.y = limit;
-      body_.SetVelocity(v);
-    }
-  }
-  void SetUseGravity(bool on) override { body_.useGravity = on; }
-  float gravity() const override { return glm::length(PhysicsOf(body_.world()).gravity()); }
-  float feetHeight() const override { return Position().y - standingHeight_ / 2; }
-  float capsuleHeight() const override { return capsule_.height; }
-  void SetCapsuleHeight(float height) override {
-    capsule_.height = height;
-    capsule_.center = Vec3(0, (height - standingHeight_) / 2, 0);
-  }
-  float capsuleRadius() const override { return capsule_.radius; }
-  // Moving, the smaller friction wins: averaged with a floor's 0.6, friction would take
-  // about 3.5 % off the walking speed every step.
-  void SetMovingFriction(bool moving) override {
-    PhysicMaterial& m = capsule_.material;
-    m.dynamicFriction = m.staticFriction = moving ? 0.1f : 1.0f;
-    m.frictionCombine = moving ? PhysicMaterialCombine::Minimum : PhysicMaterialCombine::Maximum;
-  }
-
-  // The cast reaches just below the feet rather than `castLength` down, so a player is
-  // grounded only when standing and falls are measured from where the feet left the ground.
-  Ground ProbeGround([[maybe_unused]] float castLength, float rayLength, float slopeLimit, LayerMask mask) override {
-    Ground g;
-    Physics& physics = PhysicsOf(body_.world());
-    const Vec3 centre = Centre();
-    const float probeRadius = 0.9f * capsule_.radius;
-    // From the capsule's centre down to just below its feet.
-    const float rest = capsule_.height / 2 - probeRadius;
-    const float reach = rest + kGroundSkin;
-    // Cast further than needed and judge the distance, so the answer does not hang on
-    // how exactly a cast that ends at the surface is reported.
-    auto hit = physics.SphereCast(centre, probeRadius, -kUp, rayLength, mask, QueryTriggerInteraction::Ignore);
-    if (hit && hit->distance <= reach) {
-      g.grounded = true;
-      g.capsuleTooSteep = glm::degrees(std::acos(std::clamp(hit->normal.y, -1.0f, 1.0f))) > slopeLimit;
-      g.tag = hit->gameObject().tag();
-    }
-    if (auto ray = physics.Raycast(centre, -kUp, rayLength, mask, QueryTriggerInteraction::Ignore)) {
-      g.rayAngle = glm::degrees(std::acos(std::clamp(ray->normal.y, -1.0f, 1.0f)));
-      if (g.tag.empty()) g.tag = ray->gameObject().tag();
-    }
-    return g;
-  }
-
-  bool RoomToRise(float standingHeight, LayerMask mask) override {
-    const float r = 0.9f * capsule_.radius;
-    const Vec3 feet(Position().x, feetHeight(), Position().z);
-    const Vec3 low = feet + kUp * (capsule_.radius + 0.1f);
-    const Vec3 high = feet + kUp * std::max(standingHeight - capsule_.radius, capsule_.radius + 0.1f);
-    return !PhysicsOf(body_.world()).CheckCapsule(low, high, r, mask, QueryTriggerInteraction::Ignore);
-  }
-
-  Obstacle ObstacleAhead(Vec3 direction, float radius, float length, LayerMask mask) override {
-    // Above a small step, so the ground itself is never an obstacle.
-    const Vec3 feet(Position().x, feetHeight(), Position().z);
-    const Vec3 low = feet + kUp * (capsule_.radius + 0.25f);
-    const Vec3 high = feet + kUp * std::max(capsule_.height - capsule_.radius, capsule_.radius + 0.25f);
-    auto hit = PhysicsOf(body_.world()).CapsuleCast(low, high, radius, direction, length, mask,
-                                                    QueryTriggerInteraction::Ignore);
-    if (!hit) return Obstacle::None;
-    return hit->rigidbody ? Obstacle::WithBody : Obstacle::Static;
-  }
-
- private:
-  Vec3 Position() const { return body_.transform().position(); }
-  Vec3 Centre() const { return capsule_.transform().TransformPoint(capsule_.center); }
-
-  Rigidbody& body_;
-  CapsuleCollider& capsule_;
-  float standingHeight_;
-};
 }  // namespace
 
 void FPSRigidBodyWalker::SetBody(std::unique_ptr<WalkerBody> body) { body_ = std::move(body); }
@@ -152,13 +60,7 @@ bool FPSRigidBodyWalker::Dead() const { return FPSPlayerComponent && FPSPlayerCo
 bool FPSRigidBodyWalker::Restarting() const { return FPSPlayerComponent && FPSPlayerComponent->restarting; }
 
 void FPSRigidBodyWalker::Start() {
-  World& w = world();
-  if (!FPSPlayerComponent) FPSPlayerComponent = gameObject().GetComponentInParent<FPSPlayer>(true);
-  if (!FPSPlayerComponent) FPSPlayerComponent = w.FindComponent<FPSPlayer>(true);
-  if (!InputComponent) InputComponent = gameObject().GetComponentInParent<InputControl>(true);
-  if (!InputComponent) InputComponent = w.FindComponent<InputControl>(true);
-  if (!MouseLookComponent) MouseLookComponent = w.FindComponent<SmoothMouseLook>(true);
-  cameraControl_ = w.FindComponent<CameraControl>(true);
+  PlayerRig::Around(*this).FillUnset(FPSPlayerComponent, InputComponent, MouseLookComponent, cameraControl_);
 
   moveSpeedMult = 1;
   for (float* p : {&backwardSpeedPercentage, &strafeSpeedPercentage, &crouchSpeedPercentage, &proneSpeedPercentage,
@@ -209,11 +111,11 @@ void FPSRigidBodyWalker::StopMovementInput() {
 }
 
 void FPSRigidBodyWalker::PlaySound(const AssetRef& clip) {
-  if (!clip.empty() && FPSPlayerComponent && FPSPlayerComponent->playSound) FPSPlayerComponent->playSound(clip, 1);
+  if (FPSPlayerComponent) FPSPlayerComponent->Play(clip);
 }
 
-void FPSRigidBodyWalker::PlayerSound(const char* field) {
-  if (FPSPlayerComponent) PlaySound(fields::GetAsset(FPSPlayerComponent, field));
+void FPSRigidBodyWalker::PlayerSound(AssetRef FPSPlayer::*clip) {
+  if (FPSPlayerComponent) PlaySound(FPSPlayerComponent->*clip);
 }
 
 const AssetRef& FPSRigidBodyWalker::LandingSound() const {
@@ -327,12 +229,12 @@ void FPSRigidBodyWalker::UpdateJump() {
   }
   if (!InputComponent) return;
   if (allowJumping && grounded && InputComponent->jumpPress) {
-    const bool aimingBlocksJump = FPSPlayerComponent && FPSPlayerComponent->zoomed &&
-                                  !fields::GetBool(FPSPlayerComponent->WeaponBehaviorComponent, "canJumpZoom");
+    const bool aimingBlocksJump =
+        FPSPlayerComponent && FPSPlayerComponent->zoomed && !FPSPlayerComponent->weapons().canJumpZoom();
     if (!aimingBlocksJump && jumpBtn && !crouched && !prone && !belowWater && !climbing && canWaterJump &&
         now - landStartTime > antiBunnyHopFactor && (!rayTooSteep || inWater)) {
       jumpTimer = now;
-      PlayerSound("jumpfx");
+      PlayerSound(&FPSPlayer::jumpfx);
       PlayCameraClip("CameraJump");
       if (body_) body_->AddVelocityChange(kUp * std::sqrt(std::max(0.0f, 2 * jumpSpeed * body_->gravity())));
       jumping = true;
@@ -473,7 +375,6 @@ void FPSRigidBodyWalker::UpdateSprint(float dt) {
   const bool pressEdge = held && !sprintHeldLast_;
   const bool releaseEdge = !held && sprintHeldLast_;
   sprintHeldLast_ = held;
-  const bool wasRunning = canRun;
 
   if (allowSprinting && InputComponent) {
     const bool moveInput = inputY != 0 || (inputX != 0 && !forwardSprintOnly);
@@ -495,20 +396,16 @@ void FPSRigidBodyWalker::UpdateSprint(float dt) {
     }
 
     if (sprintActive) {
-      Component* weapon = FPSPlayerComponent ? FPSPlayerComponent->WeaponBehaviorComponent : nullptr;
+      const WeaponLink* weapon = FPSPlayerComponent ? &FPSPlayerComponent->weapons() : nullptr;
       const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->zoomed;
       const float moveY = InputComponent->moveY;
       const bool notForward = moveY <= 0 || inputY < 0 || (inputX != 0 && inputY == 0);
-      if (InputComponent->fireHold || (InputComponent->zoomHold && fields::GetBool(weapon, "canZoom")) ||
+      if (InputComponent->fireHold || (InputComponent->zoomHold && weapon && weapon->canZoom()) ||
           (zoomed && InputComponent->fireHold) || (forwardSprintOnly && notForward) || swimming || climbing ||
-          fields::GetBool(weapon, "meleeActive") || (limitedSprint && staminaForSprintAmt <= 0)) {
+          (weapon && weapon->meleeActive()) || (limitedSprint && staminaForSprintAmt <= 0)) {
         CancelSprint();
-      } else if (reloadPressPending_ && !sprintReload && weapon) {
-        if (const OpInfo* op = weapon->typeInfo() ? weapon->typeInfo()->FindOp("CheckForReload") : nullptr) {
-          CallOperation(*weapon, *op, {});
-          if (FPSPlayerComponent && fields::GetBool(FPSPlayerComponent->IronsightsComponent, "reloading"))
-            CancelSprint();
-        }
+      } else if (reloadPressPending_ && !sprintReload && weapon && weapon->CheckForReload() && weapon->reloading()) {
+        CancelSprint();
       }
     }
   } else {
@@ -520,17 +417,22 @@ void FPSRigidBodyWalker::UpdateSprint(float dt) {
   canRun = sprintActive && directionOk && !crouched && !prone && !cancelSprint && grounded;
   if (canRun) {
     if (FPSPlayerComponent) FPSPlayerComponent->zoomed = false;
+    sprintStopState = false;
     staminaForSprintAmt = std::max(0.0f, staminaForSprintAmt - dt);
     speed = EaseTo(speed, sprintSpeed, 12, dt, 0.1f);
     if (limitedSprint && staminaForSprintAmt <= 0 && !staminaDepleted) {
       staminaDepleted = true;
       if (catchBreathSound && !breathFxState) {
-        PlayerSound("catchBreath");
+        PlayerSound(&FPSPlayer::catchBreath);
         breathFxState = true;
       }
     }
   } else {
-    if (wasRunning) sprintStopTime = now;
+    if (!sprintStopState) {
+      // The first step after running: stamina refills `sprintRegenTime` after this.
+      sprintStopTime = now;
+      sprintStopState = true;
+    }
     speed = EaseTo(speed, swimming ? swimSpeed : walkSpeed * moveSpeedMult, 16, dt, 0.1f);
     if (!sprintRegenWait) {
       staminaForSprintAmt = std::min(staminaForSprintAmt + dt, staminaForSprint);
@@ -623,7 +525,7 @@ void FPSRigidBodyWalker::UpdateDrowning() {
       if (FPSPlayerComponent) FPSPlayerComponent->ApplyDamage(drownDamage, nullptr, false);
     }
   } else if (drowning) {
-    PlayerSound("gasp");
+    PlayerSound(&FPSPlayer::gasp);
     drowning = false;
   }
   headUnderLast_ = holdingBreath && !invulnerable;

@@ -110,11 +110,15 @@ class FPSRigidBodyWalker : public Component {
   bool sprintActive = false, cancelSprint = false, canRun = false;
   float sprintStart = -2, sprintEnd = 0;
   bool sprintStartState = false, sprintEndState = false;
+  /// When the last run stopped; stamped on the first step after it while `sprintStopState`
+  /// is clear (set again once stamped, cleared while running).
   float sprintStopTime = 0;
   bool sprintStopState = true;
 
   // ---- stances ----
-  bool allowCrouch = true, allowProne = true, allowJumping = true, allowLeaning = true;
+  bool allowCrouch = true, allowProne = true, allowJumping = true;
+  /// Read by the leaning (with `leanLeftHold` and `leanRightHold`), not built yet.
+  bool allowLeaning = true;
   bool crouched = false, prone = false, crouchState = false, proneState = false, proneMove = false, moving = false;
 
   // ---- heights [Units: world units] ----
@@ -217,8 +221,8 @@ class FPSRigidBodyWalker : public Component {
   void PlayCameraClip(const char* name);
   /// Plays on the player's sound sources; nothing for an empty clip or without a player.
   void PlaySound(const AssetRef& clip);
-  /// The player component's sound in the named field ("jumpfx").
-  void PlayerSound(const char* field);
+  /// One of the player component's sounds (`jumpfx`, `gasp`, `catchBreath`).
+  void PlayerSound(AssetRef FPSPlayer::*clip);
   /// More than 1 hit point: the player may move.
   bool Alive() const;
   /// Fewer than 1 hit point.

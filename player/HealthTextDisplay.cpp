@@ -2,7 +2,7 @@
 
 #include "platform/Screen.h"
 #include "platform/UIElements.h"
-#include "player/FPSPlayer.h"
+#include "player/PlayerHud.h"
 #include "player/HudText.h"
 
 namespace hw {

@@ -4,6 +4,7 @@
 #include "platform/Time.h"
 #include "platform/World.h"
 #include "player/FPSPlayer.h"
+#include "player/PlayerRig.h"
 
 #include <cmath>
 
@@ -32,8 +33,7 @@ float Axis(const Input& in, std::string_view name) {
 }  // namespace
 
 void InputControl::Start() {
-  if (!FPSPlayerComponent) FPSPlayerComponent = gameObject().GetComponentInParent<FPSPlayer>(true);
-  if (!FPSPlayerComponent) FPSPlayerComponent = world().FindComponent<FPSPlayer>(true);
+  PlayerRig::Around(*this).FillUnset(FPSPlayerComponent);
 }
 
 void InputControl::ClearInput() {

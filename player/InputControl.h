@@ -27,24 +27,43 @@ float AccelerateLookStick(float v, float smoothDeltaTime);
 class InputControl : public Component {
  public:
   // ---- flags, refreshed every frame ----
+  // Each group names who reads it; the weapons (WeaponBehavior, Ironsights) and the
+  // inventory (PlayerWeapons) are not built yet.
+  /// Read by WeaponBehavior; `fireHold` also by the movement controller (it ends a sprint).
   bool fireHold = false, firePress = false;
+  /// `zoomHold`: read by FPSPlayer (aiming) and the movement controller; `zoomPress` by
+  /// WeaponBehavior.
   bool zoomHold = false, zoomPress = false;
+  /// `reloadPress`: read by the movement controller (a reload during a sprint) and
+  /// WeaponBehavior; `fireModePress` by WeaponBehavior.
   bool reloadPress = false, fireModePress = false;
+  /// Read by the movement controller.
   bool jumpHold = false, jumpPress = false;
   bool crouchHold = false, proneHold = false, sprintHold = false;
+  /// Read by the leaning, not built yet.
   bool leanLeftHold = false, leanRightHold = false;
+  /// `useHold`: read by FPSPlayer (the use action); the press and release edges by the
+  /// furniture and pickups that take the use button themselves, not built yet.
   bool useHold = false, usePress = false, usePressUp = false;
+  /// Read by the camera controller.
   bool toggleCameraHold = false, toggleCameraDown = false;
+  /// `grenadeHold`: read by PlayerWeapons and WeaponBehavior; the presses by WeaponBehavior.
   bool grenadeHold = false, meleePress = false, flashlightPress = false;
+  /// `holsterPress` and `dropPress`: read by PlayerWeapons; `bulletTimePress` by FPSPlayer.
   bool holsterPress = false, dropPress = false, bulletTimePress = false;
+  /// `deadzonePress`: read by Ironsights (deadzone aiming); the others by FPSPlayer.
   bool deadzonePress = false, helpPress = false, menuPress = false, pausePress = false;
+  /// Read by PlayerWeapons.
   bool selectNextPress = false, selectPrevPress = false, selectGrenPress = false;
   bool selectWeap1Press = false, selectWeap2Press = false, selectWeap3Press = false, selectWeap4Press = false,
        selectWeap5Press = false, selectWeap6Press = false, selectWeap7Press = false, selectWeap8Press = false,
        selectWeap9Press = false, selectWeap0Press = false;
+  /// The direction buttons, summed into `moveXButton` and `moveYButton`.
   bool leftHold = false, rightHold = false, forwardHold = false, backHold = false;
+  /// Read by PlayerWeapons (a turn of the wheel selects the next or previous weapon).
   float mouseWheel = 0;
-  // The d-pad, from the axes "Xbox Dpad X" and "Xbox Dpad Y" (the sign gives the direction).
+  /// The d-pad, from the axes "Xbox Dpad X" and "Xbox Dpad Y" (the sign gives the
+  /// direction). Read by the options overlay MainMenu (a rig extra), not built yet.
   bool dpadLeftHold = false, dpadRightHold = false, dpadUpHold = false, dpadDownHold = false;
   bool dpadLeftPress = false, dpadRightPress = false, dpadUpPress = false, dpadDownPress = false;
 
@@ -58,7 +77,8 @@ class InputControl : public Component {
   float moveX = 0, moveY = 0;
   float lookX = 0, lookY = 0;
 
-  /// The player component; found on this object (or its parents) when the scene starts.
+  /// The player component; found when the scene starts (player/PlayerRig.h). Without one,
+  /// or while the level restarts, nothing is read.
   FPSPlayer* FPSPlayerComponent = nullptr;
 
   void Start() override;

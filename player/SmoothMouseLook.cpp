@@ -4,6 +4,7 @@
 #include "platform/World.h"
 #include "player/CameraControl.h"
 #include "player/InputControl.h"
+#include "player/PlayerRig.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,14 +29,13 @@ float ClampLookAngle(float angle, float min, float max) {
 }
 
 void SmoothMouseLook::Start() {
-  if (!InputComponent) InputComponent = world().FindComponent<InputControl>(true);
+  PlayerRig::Around(*this).FillUnset(InputComponent, cameraControl_);
   const Transform* parent = transform().parent();
   startRotation_ = WithoutRoll(parent ? parent->rotation() : transform().rotation());
   sensitivityAmt = sensitivity;
 }
 
 void SmoothMouseLook::Update() {
-  if (!cameraControl_) cameraControl_ = gameObject().GetComponent<CameraControl>();
   if (cameraControl_) cameraControl_->TakeBackKick();
   const Time& t = time();
   if (!(t.timeScale > 0) || !(t.smoothDeltaTime > 0)) return;

@@ -29,6 +29,9 @@ class SmoothMouseLook : public Component {
   bool invertVerticalLook = false;
   /// Deadzone aiming: the look input moves the weapon, not the view.
   bool dzAiming = false;
+  /// The third-person view is on; set by the camera controller every frame. The look
+  /// turns the view the same way in both modes (the camera controller pulls it back), so
+  /// nothing here reads it: read by the third-person camera's own movement, not built yet.
   bool thirdPerson = false;
   /// Within 0.1 s after this time the camera takes the target view at once.
   float playerMovedTime = -1;

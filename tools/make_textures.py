@@ -65,13 +65,17 @@ def hitmarker(x, y):
     return any(segment(x, y, *t, 0.07) for t in ticks)
 
 
-def write_png(path, rows, width=SIZE, height=SIZE):
+def write_png(path, rows, width=SIZE, height=SIZE, channels=4):
+    """Writes 8-bit rows of `channels` bytes a pixel (3 RGB, 4 RGBA) as a PNG whose bytes
+    depend only on the pixels."""
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
+    assert len(rows) == height and all(len(row) == width * channels for row in rows)
     raw = b"".join(b"\x00" + row for row in rows)  # filter type 0 on every row
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    colour_type = {3: 2, 4: 6}[channels]
+    header = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 

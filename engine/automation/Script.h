@@ -8,6 +8,11 @@
 // in order, between frames; only click, click-at, tap, wait, frames, wait-scene and
 // gamepad-connect run frames. When the game quits during a frame, the script ends there
 // with exit 0.
+//
+// Inside: ScriptWords (words and values), ScriptTargets (objects and
+// OBJECT:Component.member targets), ScriptCommands and ScriptDeviceCommands (the
+// command table: each command's parse and run function) and ScriptRunner (reads the
+// lines, then runs them frame by frame).
 #include "platform/Math.h"
 #include "platform/Registry.h"
 #include "platform/Value.h"

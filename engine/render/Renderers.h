@@ -55,7 +55,7 @@ class GlRenderer final : public WorldSystem {
     int renderWidth = 0;
     int renderHeight = 0;
   };
-  const Stats& lastFrameStats() const { return stats_; }
+  const Stats& lastFrameStats() const;
 
  private:
   struct Impl;
@@ -63,7 +63,6 @@ class GlRenderer final : public WorldSystem {
   std::unique_ptr<Impl> impl_;
   std::function<std::vector<TouchControlView>(const World&)> touchViews_;
   std::string appliedScene_;
-  Stats stats_;
 };
 
 /// Writes RGBA8 pixels (rows from the top) as a PNG file, making folders as needed.

@@ -620,5 +620,93 @@ TEST(FPSPlayerNeeds, HungerIsOffUnlessTheSceneTurnsItOnThenRisesAndStarves) {
   EXPECT_EQ(NeedColor(86, Color(1)), Color(1, 0, 0, 1));
 }
 
+/// Hears the message "Die" on the player object, beside the player component.
+class TestDeathListener : public Component {
+ public:
+  int heard = 0;
+  void Die() { ++heard; }
+  static void Describe(ComponentType<TestDeathListener>& t) { t.Op("Die", &TestDeathListener::Die); }
+};
+HW_REGISTER_COMPONENT(TestDeathListener);
+
+/// A HUD template for a need's text: a Text in its own colour.
+GameObject& NeedHud(World& w, const char* name) {
+  GameObject& hud = w.CreateObject(name);
+  hud.AddComponent<Text>().color = Color(0, 0, 1, 1);
+  hud.SetActive(false);
+  return hud;
+}
+
+TEST(FPSPlayerNeeds, HungerAndThirstRiseTheSameWayAndOnlyAStarvingDeathIsSentAsAMessage) {
+  struct Case {
+    const char* what;
+    bool hunger;
+    const char* label;
+    int messagesHeard;  // a parched death calls Die directly: nothing else on the object hears it
+  };
+  const Case cases[] = {{"hunger", true, "Hunger", 1}, {"thirst", false, "Thirst", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestDeathListener* listener = nullptr;
+    PlayerFixture f([&](PlayerFixture& p) {
+      AddHud(p);
+      listener = &p.player->AddComponent<TestDeathListener>();
+      (c.hunger ? p.fps->hungerGuiObj : p.fps->thirstGuiObj) = &NeedHud(p.world, "NeedHud");
+      (c.hunger ? p.fps->usePlayerHunger : p.fps->usePlayerThirst) = true;
+    });
+    f.Frames(1);
+    float& points = c.hunger ? f.fps->hungerPoints : f.fps->thirstPoints;
+    const Text* text = c.hunger ? f.fps->HungerText : f.fps->ThirstText;
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, std::string(c.label) + " : 0");
+    EXPECT_EQ(c.hunger ? f.fps->ThirstText : f.fps->HungerText, nullptr) << "the other need is off";
+
+    f.Seconds(7.1);
+    EXPECT_FLOAT_EQ(points, 1) << "one point every 7 s";
+    points = 85;
+    (c.hunger ? f.fps->UpdateHunger(1) : f.fps->UpdateThirst(1));
+    EXPECT_EQ(text->text, std::string(c.label) + " : 86");
+    EXPECT_EQ(text->color, Color(1, 0, 0, 1)) << "red above 85";
+    (c.hunger ? f.fps->UpdateHunger(-21) : f.fps->UpdateThirst(-21));
+    EXPECT_EQ(text->color, Color(0, 0, 1, 1)) << "its own colour up to 65";
+
+    f.fps->hitPoints = 12;
+    (c.hunger ? f.fps->UpdateHunger(100) : f.fps->UpdateThirst(100));
+    f.Frames(1);
+    EXPECT_FLOAT_EQ(f.fps->hitPoints, 7) << "at the maximum: 5 at once";
+    f.Seconds(3.1);
+    EXPECT_FLOAT_EQ(f.fps->hitPoints, 2) << "and 5 every 3 s";
+    f.Seconds(3.1);
+    EXPECT_LT(f.fps->hitPoints, 1);
+    EXPECT_EQ(listener->heard, c.messagesHeard);
+    f.Seconds(2.1);
+    EXPECT_TRUE(f.fps->lose->activeSelf()) << "either way the player dies";
+  }
+}
+
+TEST(FPSPlayerHud, ThePainPictureShowsOnTheFlashAndTheLowHealthOverlayWhenSet) {
+  for (bool withPicture : {false, true}) {
+    SCOPED_TRACE(withPicture);
+    const Texture pain = Texture::Solid(Color(1, 0, 0, 1));
+    PlayerFixture f([&](PlayerFixture& p) {
+      // A plain rectangle: the template's own picture is none.
+      GameObject& fade = p.world.CreateObject("PainImage");
+      fade.AddComponent<Image>();
+      fade.SetActive(false);
+      p.fps->painFadeObj = &fade;
+      if (withPicture) p.fps->painTexture = pain;
+    });
+    f.Frames(1);
+    f.fps->ApplyDamage(80, nullptr, false);  // a flash, and the overlay at 20 hit points
+    int copies = 0;
+    for (Image* image : f.world.FindComponents<Image>()) {
+      if (image->gameObject().name() != "PainImage" || !image->gameObject().activeSelf()) continue;
+      ++copies;
+      EXPECT_EQ(image->sprite, withPicture ? pain : Texture());
+    }
+    EXPECT_EQ(copies, 2) << "the flash and the overlay";
+  }
+}
+
 }  // namespace
 }  // namespace hw::test

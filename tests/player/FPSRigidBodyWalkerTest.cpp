@@ -148,6 +148,22 @@ TEST(FPSRigidBodyWalkerSprint, StaminaLastsFiveSecondsThenRefillsAtOnceThreeSeco
   EXPECT_TRUE(f.walker->canRun);
 }
 
+TEST(FPSRigidBodyWalkerSprint, TheEndOfARunIsStampedOnceOnTheFirstStepAfterIt) {
+  PlayerFixture f;
+  f.WalkForwardAndTapSprint();
+  f.Seconds(1);
+  ASSERT_TRUE(f.walker->canRun);
+  EXPECT_FALSE(f.walker->sprintStopState) << "running: the stop is not stamped yet";
+  f.Tap("Sprint");  // a tap toggles the sprint off, at the next step
+  f.Frames(1);
+  ASSERT_FALSE(f.walker->canRun);
+  EXPECT_TRUE(f.walker->sprintStopState);
+  const float stopped = f.walker->sprintStopTime;
+  EXPECT_NEAR(stopped, f.Now(), PlayerFixture::kFrame + 1e-4);
+  f.Seconds(1);
+  EXPECT_FLOAT_EQ(f.walker->sprintStopTime, stopped) << "walking on does not stamp it again";
+}
+
 TEST(FPSRigidBodyWalkerSprint, WithoutTheRefillWaitEachTimeTheStaminaRunsOutCatchesBreathAgain) {
   PlayerFixture f;
   f.fps->catchBreath = AssetRef{"audio/breath.wav"};

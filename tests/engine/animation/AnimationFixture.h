@@ -2,9 +2,7 @@
 // Animation scenes built in code: clips written as clip-file text, a world with the
 // animation backend driven frame by frame, a probe component with animatable fields and
 // event receivers, and a catcher of error lines.
-#include "../world/WorldFixture.h"
-#include "engine/animation/AnimationClipData.h"
-#include "engine/animation/AnimationSystem.h"
+#include "AnimationWorld.h"
 #include "platform/Log.h"
 #include "support/ErrorLines.h"
 
@@ -20,9 +18,9 @@ namespace hw::test {
 /// A clip parsed from clip-file text; fails the test when the text is refused.
 inline AnimationClip ClipFromText(std::string_view json, std::string_view name = "Clip") {
   std::string error;
-  auto data = ParseAnimationClip(json, name, error);
-  EXPECT_TRUE(data) << error;
-  return data ? AnimationClip(std::move(data)) : AnimationClip();
+  AnimationClip clip = ParseClipText(json, name, error);
+  EXPECT_TRUE(clip) << error;
+  return clip;
 }
 
 /// A clip of `length` seconds moving localPosition.x linearly from `from` to `to`.
@@ -58,8 +56,7 @@ class AnimProbe : public Component {
 
 /// A world with the animation backend and one animated object, "Rig", carrying an
 /// Animation (not playing automatically) and a probe.
-struct AnimationFixture : ::testing::Test, WorldFixture {
-  AnimationSystem system{world};
+struct AnimationFixture : ::testing::Test, AnimationWorld {
   GameObject& rig = world.CreateObject("Rig");
   Animation& anim = rig.AddComponent<Animation>();
   AnimProbe& probe = rig.AddComponent<AnimProbe>();

@@ -503,6 +503,50 @@ TEST(ScriptRun, AMalformedLineAnywhereExitsTwoBeforeAnythingRuns) {
   }
 }
 
+TEST(ScriptRun, EveryCommandOfTheLanguageIsKnownWithItsWordCount) {
+  // One word too many (too few for call, which takes any number of arguments): the
+  // line names the command's usage, so every command of the language has its row.
+  const BadCase cases[] = {
+      {"click a b", "usage: click NAME"},
+      {"click-at a b", "usage: click-at NAME"},
+      {"press Jump Fire", "usage: press INPUT"},
+      {"release Jump Fire", "usage: release INPUT"},
+      {"tap Jump Fire", "usage: tap INPUT"},
+      {"axis a 1 2", "usage: axis NAME VALUE"},
+      {"wait 1 2", "usage: wait SECONDS"},
+      {"frames 1 2", "usage: frames N"},
+      {"wait-scene Game 1 2", "usage: wait-scene NAME [SECONDS]"},
+      {"expect-scene Game x", "usage: expect-scene NAME"},
+      {"set-pref K 1 2", "usage: set-pref KEY VALUE"},
+      {"expect-pref K 1 2", "usage: expect-pref KEY VALUE"},
+      {"print-pref K x", "usage: print-pref KEY"},
+      {"print-prefs x", "usage: print-prefs"},
+      {"get a b", "usage: get OBJECT:Component.field"},
+      {"set a b c", "usage: set OBJECT:Component.field VALUE"},
+      {"expect a b ~1 d", "usage: expect OBJECT:Component.field VALUE [~TOLERANCE]"},
+      {"expect-active a true x", "usage: expect-active OBJECT true|false"},
+      {"expect-text a b c", "usage: expect-text OBJECT TEXT"},
+      {"call", "usage: call OBJECT:Component.Operation [ARG ...]"},
+      {"send a b c d", "usage: send OBJECT MESSAGE [ARG]"},
+      {"tree x", "usage: tree"},
+      {"screenshot a b", "usage: screenshot FILE"},
+      {"gamepad-connect x", "usage: gamepad-connect"},
+      {"gamepad-disconnect x", "usage: gamepad-disconnect"},
+      {"gamepad-axis leftx 1 2", "usage: gamepad-axis AXIS VALUE"},
+      {"gamepad-button a down x", "usage: gamepad-button BUTTON down|up"},
+      {"touch-down 1 0.5 0.5 x", "usage: touch-down FINGER X Y, or touch-down FINGER OBJECT"},
+      {"touch-move 1", "usage: touch-move FINGER X Y, or touch-move FINGER OBJECT"},
+      {"touch-up 1 x", "usage: touch-up FINGER"},
+      {"key W down x", "usage: key KEY down|up"},
+      {"mouse-move 1 2 3", "usage: mouse-move DX DY"},
+  };
+  for (const BadCase& c : cases) {
+    ScriptFixture f;
+    EXPECT_EQ(f.Run(c.script), 2) << c.script;
+    EXPECT_EQ(f.err.str(), fmt::format("test.hws:1: {}\n", c.message)) << c.script;
+  }
+}
+
 TEST(ScriptRun, EveryMalformedLineIsReported) {
   ScriptFixture f;
   EXPECT_EQ(f.Run("nope\nclick Start\nframes x\n"), 2);

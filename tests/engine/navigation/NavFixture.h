@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace hw::test {
@@ -46,6 +47,10 @@ inline NavGeometry FloorWithWall() {
   return g;
 }
 
+/// Whether the navigation backend keeps baked meshes on disk (in the fixture's own
+/// folder) or bakes at every load.
+enum class NavCache { Kept, None };
+
 /// A world whose scene "Level" holds the agents `placeAgents` makes, served by a
 /// navigation backend baking `geometry`.
 struct NavFixture {
@@ -57,13 +62,13 @@ struct NavFixture {
   std::function<void(World&)> placeAgents = [](World&) {};
   std::unique_ptr<NavigationSystem> nav;
 
-  explicit NavFixture(NavGeometry g) : geometry(std::move(g)) {
+  explicit NavFixture(NavGeometry g, NavCache cache = NavCache::Kept) : geometry(std::move(g)) {
     world.time.fixedDeltaTime = 1.0f;
     scenes.scenes["Level"] = [this](World& w) { placeAgents(w); };
     NavigationSystem::Options options;
     options.geometry = [this](World&, LayerMask) { return geometry; };
     options.settings = [this](World&) { return settings; };
-    options.cacheDir = cacheDir.Path();
+    if (cache == NavCache::Kept) options.cacheDir = cacheDir.Path();
     nav = std::make_unique<NavigationSystem>(world, std::move(options));
   }
   ~NavFixture() { nav.reset(); }
@@ -83,8 +88,8 @@ struct NavFixture {
 };
 
 /// Adds an agent object at `at`.
-inline NavMeshAgent& MakeAgent(World& world, Vec3 at, const char* name = "Zombie") {
-  GameObject& o = world.CreateObject(name);
+inline NavMeshAgent& MakeAgent(World& world, Vec3 at, std::string name = "Zombie") {
+  GameObject& o = world.CreateObject(std::move(name));
   o.transform.SetPosition(at);
   return o.AddComponent<NavMeshAgent>();
 }

@@ -30,6 +30,30 @@ Rect RectOf(const nlohmann::json& j) {
   return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
 }
 
+// A scene of the windowed run's content, laid out as for its pictures: an object is drawn
+// where the scene's main camera projects it.
+struct SceneOfPictures {
+  ContentLibrary library;
+  World world{World::Services{nullptr, &library, nullptr, {}}};
+  const Camera* camera = nullptr;
+
+  SceneOfPictures(const char* content, std::string_view scene, const Picture& shot) : library(content) {
+    Screen::SetSize(shot.width, shot.height);
+    world.LoadSceneNow(scene);
+    camera = MainCamera(world);
+  }
+  ~SceneOfPictures() { Screen::SetSize(1280, 720); }
+  SceneOfPictures(const SceneOfPictures&) = delete;
+  SceneOfPictures& operator=(const SceneOfPictures&) = delete;
+
+  /// Where the main camera draws `p`. [Units: pixels from the lower-left corner]
+  Vec2 PixelOf(Vec3 p) const {
+    const Vec3 s = camera->WorldToScreenPoint(p);
+    return Vec2(s.x, s.y);
+  }
+  Vec2 PixelOf(std::string_view object) const { return PixelOf(world.Find(object)->transform.position()); }
+};
+
 TEST(WindowedFrontEnd, EachPictureShowsItsSceneWithVisibleButtonsAndTexts) {
   const char* shots = std::getenv("HELLWAVE_WINDOWED_SHOTS");
   if (!shots) GTEST_SKIP() << "run by the ctest cases windowed/*front_end*";
@@ -97,35 +121,28 @@ TEST(WindowedRender, MeshesTextsAndLightsShowWhereTheCameraProjectsThem) {
     const std::string problem = test::LoadScreenshot(std::filesystem::path(shots) / file, *shot, false);
     ASSERT_TRUE(problem.empty()) << problem;
   }
-  Screen::SetSize(lit.width, lit.height);
-  ContentLibrary library(content);
-  World world(World::Services{nullptr, &library, nullptr, {}});
-  world.LoadSceneNow("Main");
-  const Camera* camera = MainCamera(world);
-  ASSERT_NE(camera, nullptr);
-  auto pixelOf = [&](Vec3 p) {
-    const Vec3 s = camera->WorldToScreenPoint(p);
-    return Vec2(s.x, s.y);
-  };
+  const SceneOfPictures scene(content, "Main", lit);
+  ASSERT_NE(scene.camera, nullptr);
+  const World& world = scene.world;
   const Vec3 background = lit.At(1, 1);
   for (int i = 0; i < 8; ++i) {
     const GameObject* thing = world.Find("Thing" + std::to_string(i));
     ASSERT_NE(thing, nullptr);
-    const Vec2 at = pixelOf(thing->transform.position());
+    const Vec2 at = scene.PixelOf(thing->transform.position());
     EXPECT_GT(glm::distance(lit.Mean({at.x - 3, at.y - 3, 6, 6}), background), 0.1f)
         << thing->name() << " is not drawn";
   }
   // The 3D text in its own colour around where its object projects.
-  const Vec2 sign = pixelOf(world.Find("Sign")->transform.position());
+  const Vec2 sign = scene.PixelOf("Sign");
   EXPECT_GT(lit.CountNear({sign.x - 150, sign.y - 40, 300, 80}, {1, 0.8f, 0.2f}, 0.2f), 200);
   // The red point light reddens the ground beneath it, and only while it shines.
-  const Vec2 ground = pixelOf(world.Find("Red")->transform.position() * Vec3(1, 0, 1) + Vec3(1.5f, 0, 0));
+  const Vec2 ground = scene.PixelOf(world.Find("Red")->transform.position() * Vec3(1, 0, 1) + Vec3(1.5f, 0, 0));
   const Vec3 warm = lit.Mean({ground.x - 4, ground.y - 4, 8, 8});
   const Vec3 plain = unlit.Mean({ground.x - 4, ground.y - 4, 8, 8});
   EXPECT_GT(warm.x - warm.z, 0.15f);
   EXPECT_GT((warm.x - warm.z) - (plain.x - plain.z), 0.15f);
   // The TV shows what the monitor camera draws into its render texture (its green clear colour).
-  const Vec2 tv = pixelOf(world.Find("TV")->transform.position());
+  const Vec2 tv = scene.PixelOf("TV");
   EXPECT_GT(lit.CountNear({tv.x - 80, tv.y - 45, 160, 90}, {0, 0.3f, 0.1f}, 0.08f), 300);
   // The picture of the badge stands the right way up: its white mark top-left, red above blue.
   const std::optional<Rect> badge = ui::ScreenRectOf(*world.Find("Badge"));
@@ -136,7 +153,25 @@ TEST(WindowedRender, MeshesTextsAndLightsShowWhereTheCameraProjectsThem) {
   EXPECT_GT(lit.Mean({badge->x + cell, badge->y + 2, cell, cell}).z, 0.7f);
   // The screen text in the upper-left corner.
   EXPECT_GT(lit.CountNear({20, 660, 180, 40}, {1, 1, 1}, 0.2f), 30);
-  Screen::SetSize(1280, 720);
+}
+
+// Scene "LateMonitor" of tests/fixtures/render: the TV shows a render texture whose
+// camera draws after the main camera, so on the first picture the texture is made in the
+// middle of the main camera's meshes. The crate, after the TV in scene order, is still
+// drawn into the picture and not into the texture.
+TEST(WindowedLateRenderTexture, MeshesAfterAScreenWhoseCameraHasNotDrawnYetStillShow) {
+  const char* shots = std::getenv("HELLWAVE_WINDOWED_SHOTS");
+  const char* content = std::getenv("HELLWAVE_WINDOWED_CONTENT");
+  if (!shots || !content) GTEST_SKIP() << "run by the ctest case windowed/render_texture_first_draw";
+  Picture first;
+  const std::string problem = test::LoadScreenshot(std::filesystem::path(shots) / "FirstDraw.png", first, false);
+  ASSERT_TRUE(problem.empty()) << problem;
+  const SceneOfPictures scene(content, "LateMonitor", first);
+  ASSERT_NE(scene.camera, nullptr);
+  const Vec2 crate = scene.PixelOf("Crate");
+  const Vec3 background = first.At(first.width / 2, 2);
+  EXPECT_GT(glm::distance(first.Mean({crate.x - 10, crate.y - 10, 20, 20}), background), 0.2f)
+      << "the crate is not in the picture";
 }
 
 }  // namespace
