@@ -11,6 +11,7 @@
 #include "platform/Screen.h"
 #include "platform/UI.h"
 #include "platform/World.h"
+#include "support/SceneOfPictures.h"
 #include "support/Screenshot.h"
 
 #include <gtest/gtest.h>
@@ -23,36 +24,13 @@ namespace hw {
 namespace {
 
 using Picture = test::Screenshot;
+using test::SceneOfPictures;
 
 Rect Inset(const Rect& r, float by) { return {r.x + by, r.y + by, r.width - 2 * by, r.height - 2 * by}; }
 
 Rect RectOf(const nlohmann::json& j) {
   return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
 }
-
-// A scene of the windowed run's content, laid out as for its pictures: an object is drawn
-// where the scene's main camera projects it.
-struct SceneOfPictures {
-  ContentLibrary library;
-  World world{World::Services{nullptr, &library, nullptr, {}}};
-  const Camera* camera = nullptr;
-
-  SceneOfPictures(const char* content, std::string_view scene, const Picture& shot) : library(content) {
-    Screen::SetSize(shot.width, shot.height);
-    world.LoadSceneNow(scene);
-    camera = MainCamera(world);
-  }
-  ~SceneOfPictures() { Screen::SetSize(1280, 720); }
-  SceneOfPictures(const SceneOfPictures&) = delete;
-  SceneOfPictures& operator=(const SceneOfPictures&) = delete;
-
-  /// Where the main camera draws `p`. [Units: pixels from the lower-left corner]
-  Vec2 PixelOf(Vec3 p) const {
-    const Vec3 s = camera->WorldToScreenPoint(p);
-    return Vec2(s.x, s.y);
-  }
-  Vec2 PixelOf(std::string_view object) const { return PixelOf(world.Find(object)->transform.position()); }
-};
 
 TEST(WindowedFrontEnd, EachPictureShowsItsSceneWithVisibleButtonsAndTexts) {
   const char* shots = std::getenv("HELLWAVE_WINDOWED_SHOTS");
