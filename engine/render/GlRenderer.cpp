@@ -222,15 +222,16 @@ struct GlRenderer::Impl {
     const Light* light = ShadowedSun(world);
     const Camera* main = MainCamera(world);
     if (!light || !main || frame.costs.shadowMapSize <= 0) return;
-    const float reach = std::min(main->farClipPlane, frame.costs.shadowMapSize >= 2048 ? 70.0f : 45.0f);
+    const float reach = std::min(main->farClipPlane, frame.costs.shadowDistance);
     sun = shadowMap.Begin(frame.costs.shadowMapSize, frame.costs.shadowFilter, *main, light->transform().forward(), reach);
     if (!sun.on) return;
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
     glDisable(GL_BLEND);
-    // Both faces cast: walls of boxes open to the sun still shade what is behind them.
-    glDisable(GL_CULL_FACE);
+    // Faces toward the sun only: closed shapes cast the same shadow with half the fill.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     depthStatic.program.Use();
@@ -325,13 +326,16 @@ struct GlRenderer::Impl {
     SetUniform(s.sunColor, light ? Vec3(light->color) * std::clamp(light->intensity, 0.0f, 2.0f) : Vec3(0));
     SetUniform(s.fogMode, settings.fog ? static_cast<int>(settings.fogMode) : -1);
     SetUniform(s.fogColor, settings.fogColor);
-    glDisable(GL_DEPTH_TEST);
+    // At the far plane, behind the opaque scene already drawn: only uncovered pixels run.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
     ++stats.drawCalls;
   }
 
@@ -745,8 +749,8 @@ void GlRenderer::Draw(World& world) {
   for (Camera* camera : CamerasInOrder(world)) {
     const CameraTarget target = im.BeginCamera(*camera, frame);
     const CameraView view{camera->projectionMatrix() * camera->worldToCameraMatrix(), camera->transform().position()};
-    im.DrawSky(world, *camera, view);
     im.DrawMeshes(world, *camera, view, frame.costs);
+    im.DrawSky(world, *camera, view);
     im.DrawTextMeshes(world, *camera, view.viewProjection);
     if (camera == main) im.DrawDebugLines(view.viewProjection);
     if (frame.costs.imageEffects) im.RunImageEffects(*camera, target, sceneTime);

@@ -150,11 +150,13 @@ float Sunlit(vec3 n, vec3 l) {
   if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
   // Slopes facing away from the sun need more bias against acne.
   float bias = uShadowTexel * (1.0 + 2.5 * (1.0 - clamp(dot(n, l), 0.0, 1.0)));
+  // uShadowFilter samples a side, a texel apart, centred; each is itself the hardware's
+  // blend of four comparisons.
   float lit = 0.0;
-  int half_ = uShadowFilter / 2;
-  for (int x = -half_; x <= half_; ++x) {
-    for (int y = -half_; y <= half_; ++y) {
-      lit += texture(uShadowMap, vec3(c.xy + vec2(x, y) * uShadowTexel, c.z - bias));
+  float first = -0.5 * float(uShadowFilter - 1);
+  for (int x = 0; x < uShadowFilter; ++x) {
+    for (int y = 0; y < uShadowFilter; ++y) {
+      lit += texture(uShadowMap, vec3(c.xy + (vec2(x, y) + first) * uShadowTexel, c.z - bias));
     }
   }
   lit /= float(uShadowFilter * uShadowFilter);
@@ -220,8 +222,9 @@ void main() {
 
 // The sky behind everything a camera clearing to the skybox draws: a gradient from the
 // horizon up and down, drifting clouds, and the sun's glow where the first directional
-// light comes from. Drawn at the far plane; the view direction comes from the inverse
-// of the camera's view-projection.
+// light comes from. Drawn at the far plane after the opaque scene, so only the pixels
+// nothing covers pay for it; the view direction comes from the inverse of the camera's
+// view-projection.
 const char* kSkyVertex = R"(#version 330 core
 uniform mat4 uInverseViewProjection;
 out vec3 vDirection;
@@ -254,7 +257,7 @@ float noise(vec2 p) {
 }
 float fbm(vec2 p) {
   float v = 0.0, a = 0.5;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 4; ++i) {
     v += a * noise(p);
     p = p * 2.03 + vec2(1.7, 9.2);
     a *= 0.5;
@@ -270,7 +273,7 @@ void main() {
     // Clouds on a plane overhead: far ones squeeze toward the horizon.
     vec2 at = d.xz / (up + 0.12) * 1.6 + vec2(uTime * 0.012, uTime * 0.004);
     float c = smoothstep(1.0 - uClouds, 1.0 - uClouds + 0.35, fbm(at));
-    vec3 cloud = mix(uHorizonColor * 1.05, vec3(0.96), 0.5) * (0.85 + 0.15 * fbm(at * 3.0));
+    vec3 cloud = mix(uHorizonColor * 1.05, vec3(0.96), 0.5) * (0.8 + 0.2 * noise(at * 5.0));
     color = mix(color, cloud, c * smoothstep(0.0, 0.18, up));
   }
   if (dot(uSunDirection, uSunDirection) > 0.0) {

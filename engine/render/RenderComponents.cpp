@@ -68,11 +68,11 @@ std::string_view QualitySettings::LevelName(int level) {
 render::QualityCosts render::CostsOf(int level) {
   switch (level) {
     case 0:
-      return {0.5f, 1, false, false, 0, 1};
+      return {0.5f, 1, false, false, 0, 1, 0};
     case 1:
-      return {0.75f, 4, true, false, 1024, 1};
+      return {0.75f, 4, true, false, 1024, 1, 40};
     default:
-      return {1.0f, 8, true, true, 2048, 3};
+      return {1.0f, 8, true, true, 1536, 2, 60};
   }
 }
 
