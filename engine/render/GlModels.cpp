@@ -40,39 +40,45 @@ bool SphereInside(const std::array<Vec4, 6>& planes, Vec3 centre, float radius) 
   return true;
 }
 
-GLuint MakeBufferTexture(GLuint& buffer, GLenum format) {
-  GLuint texture = 0;
-  glGenBuffers(1, &buffer);
-  glBindBuffer(GL_TEXTURE_BUFFER, buffer);
-  glBufferData(GL_TEXTURE_BUFFER, 16, nullptr, GL_STREAM_DRAW);
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_BUFFER, texture);
-  glTexBuffer(GL_TEXTURE_BUFFER, format, buffer);
-  return texture;
-}
-
-template <class T>
-void Fill(GLuint buffer, const std::vector<T>& data) {
-  glBindBuffer(GL_TEXTURE_BUFFER, buffer);
-  // Orphaned each time: the driver need not wait for draws still reading the old data.
-  glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(std::max<size_t>(data.size() * sizeof(T), 16)), nullptr,
-               GL_STREAM_DRAW);
-  if (!data.empty()) glBufferSubData(GL_TEXTURE_BUFFER, 0, static_cast<GLsizeiptr>(data.size() * sizeof(T)), data.data());
-}
-
 }  // namespace
 
+void ModelDrawer::StreamTexture::Make(GLenum textureFormat) {
+  format = textureFormat;
+  glGenBuffers(kRing, buffers);
+  glGenTextures(kRing, textures);
+  for (int i = 0; i < kRing; ++i) {
+    glBindBuffer(GL_TEXTURE_BUFFER, buffers[i]);
+    capacity[i] = 4096;
+    glBufferData(GL_TEXTURE_BUFFER, capacity[i], nullptr, GL_STREAM_DRAW);
+    glBindTexture(GL_TEXTURE_BUFFER, textures[i]);
+    glTexBuffer(GL_TEXTURE_BUFFER, format, buffers[i]);
+  }
+}
+
+void ModelDrawer::StreamTexture::Release() {
+  glDeleteTextures(kRing, textures);
+  glDeleteBuffers(kRing, buffers);
+}
+
+void ModelDrawer::StreamTexture::Write(const void* data, GLsizeiptr bytes) {
+  current = (current + 1) % kRing;
+  glBindBuffer(GL_TEXTURE_BUFFER, buffers[current]);
+  if (bytes > capacity[current]) {
+    capacity[current] = std::max(bytes, capacity[current] * 2);
+    glBufferData(GL_TEXTURE_BUFFER, capacity[current], nullptr, GL_STREAM_DRAW);
+  }
+  if (bytes > 0) glBufferSubData(GL_TEXTURE_BUFFER, 0, bytes, data);
+}
+
 ModelDrawer::ModelDrawer() {
-  boneTexture_ = MakeBufferTexture(boneBuffer_, GL_RGBA32F);
-  instanceTexture_ = MakeBufferTexture(instanceBuffer_, GL_R32I);
+  bones_.Make(GL_RGBA32F);
+  instances_.Make(GL_R32I);
 }
 
 ModelDrawer::~ModelDrawer() {
   for (auto& [key, part] : parts_) Free(part);
-  glDeleteTextures(1, &boneTexture_);
-  glDeleteTextures(1, &instanceTexture_);
-  glDeleteBuffers(1, &boneBuffer_);
-  glDeleteBuffers(1, &instanceBuffer_);
+  bones_.Release();
+  instances_.Release();
 }
 
 void ModelDrawer::Free(Part& part) {
@@ -185,7 +191,7 @@ void ModelDrawer::Prepare(World& world) {
       }
     }
   }
-  Fill(boneBuffer_, boneRows_);
+  bones_.Write(boneRows_.data(), static_cast<GLsizeiptr>(boneRows_.size() * sizeof(Vec4)));
 }
 
 std::vector<ModelDrawer::Batch> ModelDrawer::Batches(LayerMask cullingMask, const Mat4& viewProjection,
@@ -221,16 +227,16 @@ std::vector<ModelDrawer::Batch> ModelDrawer::Batches(LayerMask cullingMask, cons
     ++b.instanceCount;
     instances.push_back(item->boneBase);
   }
-  Fill(instanceBuffer_, instances);
+  instances_.Write(instances.data(), static_cast<GLsizeiptr>(instances.size() * sizeof(std::int32_t)));
   lastInstances_ = static_cast<int>(instances.size());
   return batches;
 }
 
 void ModelDrawer::Bind(int boneUnit, int instanceUnit) const {
   glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + boneUnit));
-  glBindTexture(GL_TEXTURE_BUFFER, boneTexture_);
+  glBindTexture(GL_TEXTURE_BUFFER, bones_.texture());
   glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + instanceUnit));
-  glBindTexture(GL_TEXTURE_BUFFER, instanceTexture_);
+  glBindTexture(GL_TEXTURE_BUFFER, instances_.texture());
   glActiveTexture(GL_TEXTURE0);
 }
 

@@ -72,12 +72,26 @@ class ModelDrawer {
   const Part& Upload(const std::shared_ptr<const Model::Data>& owner, const ModelPrimitive& primitive);
   static void Free(Part& part);
 
+  // A buffer texture written anew each time it is used: a ring of buffers, so a write
+  // never waits for a draw still reading the one before, each grown as needed and never
+  // shrunk (no fresh memory every frame).
+  struct StreamTexture {
+    static constexpr int kRing = 4;
+    GLuint buffers[kRing] = {}, textures[kRing] = {};
+    GLsizeiptr capacity[kRing] = {};
+    GLenum format = 0;
+    int current = 0;
+    void Make(GLenum textureFormat);
+    void Release();
+    void Write(const void* data, GLsizeiptr bytes);
+    GLuint texture() const { return textures[current]; }
+  };
+
   std::map<const ModelPrimitive*, Part> parts_;
   std::vector<Item> items_;
   std::vector<Vec4> boneRows_;
   std::vector<Mat4> nodeWorld_, joints_;
-  GLuint boneBuffer_ = 0, boneTexture_ = 0;
-  GLuint instanceBuffer_ = 0, instanceTexture_ = 0;
+  StreamTexture bones_, instances_;
   int lastInstances_ = 0;
 };
 
