@@ -1,12 +1,9 @@
 #include "app/Game.h"
 
-#include "engine/animation/AnimationClipData.h"
 #include "engine/animation/AnimationSystem.h"
-#include "engine/audio/AudioClipData.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/automation/Script.h"
 #include "engine/debug/DebugDraw.h"
-#include "engine/render/AssetData.h"
 #include "engine/render/Renderers.h"
 #include "engine/ui/UIFocus.h"
 #include "engine/ui/UIPointer.h"
@@ -51,20 +48,17 @@ std::filesystem::path FindContentDir(const Options& options, const std::filesyst
 }
 
 int RunGame(const Options& options, const std::filesystem::path& executable) {
-  const std::filesystem::path contentDir = FindContentDir(options, executable);
-  // Asset files (materials, textures, clips) are read from the same folder, also while checking.
-  render::SetAssetRoot(contentDir);
-  SetAudioContentDir(contentDir);
-  SetClipContentDir(contentDir);
+  // The one content folder of the run: scenes, templates and every asset they name.
+  const ContentRoot contentRoot(FindContentDir(options, executable));
   if (options.checkContent) {
-    const std::string problem = CheckContent(contentDir);
+    const std::string problem = CheckContent(contentRoot);
     if (!problem.empty()) {
       std::cerr << "hellwave: " << problem << "\n";
       return ExitBadData;
     }
-    ContentLibrary library(contentDir);
+    ContentLibrary library(contentRoot);
     std::cout << "content OK: " << library.SceneNames().size() << " scenes, " << library.TemplateNames().size()
-              << " templates in " << contentDir.string() << "\n";
+              << " templates in " << contentRoot.folder().string() << "\n";
     return ExitOk;
   }
 
@@ -94,7 +88,7 @@ int RunGame(const Options& options, const std::filesystem::path& executable) {
   if (window && options.debugView) debug::SetEnabled(true);
   if (options.touch) SetTouchControlsForced(true);
 
-  ContentLibrary content(contentDir);
+  ContentLibrary content(contentRoot);
   InputState input;
   // Systems are made before the world: it calls them while its objects go.
   ui::PointerSystem pointer;
@@ -123,7 +117,7 @@ int RunGame(const Options& options, const std::filesystem::path& executable) {
   world.AddSystem(focus);
   world.AddSystem(audio);
   // Physics, navigation and animation need the world to start; they leave it again when they go.
-  const std::unique_ptr<WorldSystem> physics = StartPhysics(world, contentDir);
+  const std::unique_ptr<WorldSystem> physics = StartPhysics(world);
   const std::unique_ptr<WorldSystem> navigation = StartNavigation(world, content);
   AnimationSystem animation(world);
   world.random.Seed(options.seed.value_or(headless ? 1u : static_cast<unsigned>(std::chrono::steady_clock::now()

@@ -2,16 +2,14 @@
 // (input, health, movement on Bullet, look, camera and its clips), the scene's physics,
 // navigation and animation backends, and the null renderer's layout. What the game's own
 // components cost a frame before anything is drawn.
-#include "engine/animation/AnimationClipData.h"
 #include "engine/animation/AnimationSystem.h"
-#include "engine/audio/AudioClipData.h"
 #include "engine/input/InputState.h"
 #include "engine/navigation/GameNavigation.h"
 #include "engine/physics/BulletPhysics.h"
-#include "engine/render/AssetData.h"
 #include "engine/render/Renderers.h"
 #include "engine/content/ContentLibrary.h"
 #include "platform/World.h"
+#include "support/ContentRoots.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,15 +17,12 @@ namespace hw {
 namespace {
 
 void BM_CityGameplayFrame(benchmark::State& state) {
-  render::SetAssetRoot(HELLWAVE_SOURCE_CONTENT);
-  SetAudioContentDir(HELLWAVE_SOURCE_CONTENT);
-  SetClipContentDir(HELLWAVE_SOURCE_CONTENT);
-  ContentLibrary content(HELLWAVE_SOURCE_CONTENT);
+  ContentLibrary content(test::SourceContent());
   InputState input;
   render::NullRenderer renderer;
   World world(World::Services{nullptr, &content, &input, {}});
   world.AddSystem(input);
-  const std::unique_ptr<WorldSystem> physics = StartPhysics(world, HELLWAVE_SOURCE_CONTENT);
+  const std::unique_ptr<WorldSystem> physics = StartPhysics(world);
   const std::unique_ptr<WorldSystem> navigation = StartNavigation(world, content);
   AnimationSystem animation(world);
   world.AddSystem(renderer);

@@ -9,7 +9,6 @@
 // finished.
 #include "engine/animation/AnimationClipData.h"
 #include "engine/animation/AnimationSystem.h"
-#include "engine/audio/AudioClipData.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/navigation/GameNavigation.h"
 #include "engine/physics/BulletPhysics.h"
@@ -22,6 +21,7 @@
 #include "platform/Model.h"
 #include "platform/Render.h"
 #include "platform/World.h"
+#include "support/ContentRoots.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -115,7 +115,6 @@ void BM_Model200SkinnedZombies(benchmark::State& state) {
     state.SkipWithError("no display: run under xvfb-run");
     return;
   }
-  render::SetAssetRoot(HELLWAVE_SOURCE_CONTENT);
   TimedRenderer timed;
   World world(World::Services{});
   AnimationSystem animation(world);
@@ -125,7 +124,7 @@ void BM_Model200SkinnedZombies(benchmark::State& state) {
     Animation& anim = o.AddComponent<Animation>();
     anim.playAutomatically = false;
     ModelRenderer& renderer = o.AddComponent<ModelRenderer>();
-    renderer.model = Model::Load(AssetRef{model});
+    renderer.model = Model::Load(test::SourceContent(), AssetRef{model});
     renderer.Rebuild();
     anim.GetState("walk")->wrapMode = WrapMode::Loop;
     anim.Play("walk");
@@ -144,14 +143,13 @@ void BM_Model200SkinPrepare(benchmark::State& state) {
     state.SkipWithError("no display: run under xvfb-run");
     return;
   }
-  render::SetAssetRoot(HELLWAVE_SOURCE_CONTENT);
   World world(World::Services{});
   AnimationSystem animation(world);
   BuildCrowd(world, [](GameObject& o, int i) {
     Animation& anim = o.AddComponent<Animation>();
     anim.playAutomatically = false;
     ModelRenderer& renderer = o.AddComponent<ModelRenderer>();
-    renderer.model = Model::Load(AssetRef{fmt::format("models/{}.glb", kZombies[i % 5])});
+    renderer.model = Model::Load(test::SourceContent(), AssetRef{fmt::format("models/{}.glb", kZombies[i % 5])});
     renderer.Rebuild();
     anim.Play("walk");
   });
@@ -197,15 +195,12 @@ void BM_ModelCityLoad(benchmark::State& state) {
     state.SkipWithError("no display: run under xvfb-run");
     return;
   }
-  render::SetAssetRoot(HELLWAVE_SOURCE_CONTENT);
-  SetAudioContentDir(HELLWAVE_SOURCE_CONTENT);
-  SetClipContentDir(HELLWAVE_SOURCE_CONTENT);
-  ContentLibrary content(HELLWAVE_SOURCE_CONTENT);
+  ContentLibrary content(test::SourceContent());
   TimedRenderer timed;
   ui::PointerSystem pointer;
   World world(World::Services{nullptr, &content, nullptr, {}});
   world.AddSystem(pointer);
-  const std::unique_ptr<WorldSystem> physics = StartPhysics(world, HELLWAVE_SOURCE_CONTENT);
+  const std::unique_ptr<WorldSystem> physics = StartPhysics(world);
   const std::unique_ptr<WorldSystem> navigation = StartNavigation(world, content);
   AnimationSystem animation(world);
   world.AddSystem(timed);

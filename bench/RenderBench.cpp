@@ -13,6 +13,7 @@
 #include "platform/Render.h"
 #include "platform/Screen.h"
 #include "platform/World.h"
+#include "support/ContentRoots.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -98,8 +99,7 @@ void BM_RenderTitleScene(benchmark::State& state) {
     state.SkipWithError("no display: run under xvfb-run");
     return;
   }
-  render::SetAssetRoot(HELLWAVE_SOURCE_CONTENT);
-  ContentLibrary content(HELLWAVE_SOURCE_CONTENT);
+  ContentLibrary content(test::SourceContent());
   render::GlRenderer renderer;
   ui::PointerSystem pointer;
   World world(World::Services{nullptr, &content, nullptr, {}});

@@ -34,9 +34,10 @@ class AudioClip {
   /// Engine use: wraps loaded data.
   explicit AudioClip(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
 
-  /// A .wav file under content/ (integer PCM of 8 to 32 bits or float samples, mono or
-  /// stereo); another format gives an empty clip and an error naming the file.
-  static AudioClip Load(const AssetRef& ref);
+  /// A .wav file under the content folder `root` (integer PCM of 8 to 32 bits or float
+  /// samples, mono or stereo); another format gives an empty clip and an error naming
+  /// the file.
+  static AudioClip Load(const ContentRoot& root, const AssetRef& ref);
   /// A clip made in code (tests, generated sounds) from interleaved samples in [-1, 1].
   /// `channels` [Limit: 1 or 2]; `frequency` [Units: samples per second] [Limit: > 0].
   /// Bad arguments give an empty clip and an error naming `name`.

@@ -106,8 +106,8 @@ class Mesh {
   /// Engine use: wraps loaded or built data.
   explicit Mesh(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
 
-  /// A mesh file under content/ (the formats the content library reads).
-  static Mesh Load(const AssetRef& ref);
+  /// A mesh file under the content folder `root` (the formats the content library reads).
+  static Mesh Load(const ContentRoot& root, const AssetRef& ref);
   /// A mesh made in code (tests, generated geometry). `indices` hold three vertex indices
   /// per triangle, counter-clockwise seen from the front. An index out of range, or a
   /// count not divisible by 3, gives an empty mesh and an error naming `name`.

@@ -42,8 +42,8 @@ class Model {
   Model() = default;
   /// Engine use: wraps loaded data.
   explicit Model(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
-  /// A .glb or .gltf file under content/.
-  static Model Load(const AssetRef& ref);
+  /// A .glb or .gltf file under the content folder `root`.
+  static Model Load(const ContentRoot& root, const AssetRef& ref);
 
   bool empty() const { return !data_; }
   explicit operator bool() const { return !empty(); }

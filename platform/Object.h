@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@
 namespace hw {
 
 class Component;
+class ContentRoot;
 class GameObject;
 class World;
 class PrefStore;
@@ -28,6 +30,16 @@ class Collider;
 struct Collision;
 struct ComponentTypeInfo;
 struct Time;
+
+/// The one rule for object paths, kept alike by scene files, scripts and game code:
+/// names joined by '/' ("Canvas/Panel/Buy"), the first name matched among `firsts` (the
+/// scene's roots, a file's roots), each next one among the children of the object
+/// before it. When names repeat, the first object in order whose whole path matches is
+/// meant: a later sibling of the same name is tried when an earlier one lacks the rest.
+/// An empty name matches nothing, so an empty path and a leading, doubled or trailing
+/// '/' find nothing. Without `includeInactive`, objects that are not active in the tree
+/// (and so everything below them) are passed over. Null when nothing matches.
+GameObject* FindPath(std::span<GameObject* const> firsts, std::string_view path, bool includeInactive = true);
 
 /// Position, rotation and scale of an object relative to its parent; world values are
 /// derived through the parents on each call (cheap: a few matrix products per level).
@@ -116,8 +128,9 @@ class GameObject {
   /// Re-parents (null: to the scene root), keeping the world position and rotation
   /// unless `keepWorldTransform` is false. The object goes last among its new siblings.
   void SetParent(GameObject* newParent, bool keepWorldTransform = true);
-  /// A descendant by name or by relative path ("Arm/Hand"); null when missing.
-  GameObject* FindChild(std::string_view path) const;
+  /// A descendant by name or by relative path ("Arm/Hand"), by the rule of FindPath
+  /// (the first name is matched among this object's children); null when missing.
+  GameObject* FindChild(std::string_view path, bool includeInactive = true) const;
   /// Path from the scene root, names joined by '/'.
   std::string Path() const;
   /// Position among siblings (roots count among roots).
@@ -258,6 +271,7 @@ class Component {
  private:
   friend class GameObject;
   friend class World;
+  friend const ContentRoot& ContentRootOf(const Component& owner);
   GameObject* gameObject_ = nullptr;
   const ComponentTypeInfo* typeInfo_ = nullptr;
   bool enabled_ = true;

@@ -72,9 +72,9 @@ struct PhysicMaterial {
   /// The content file the values came from; empty for a material made in code.
   AssetRef source;
 
-  /// The values of a material file. A missing or bad file logs an error naming it and
-  /// gives the defaults above.
-  static PhysicMaterial Load(const AssetRef& ref);
+  /// The values of a material file under the content folder `root`. A missing or bad
+  /// file logs an error naming it and gives the defaults above.
+  static PhysicMaterial Load(const ContentRoot& root, const AssetRef& ref);
   const AssetRef& asset() const { return source; }
 };
 

@@ -189,6 +189,19 @@ struct FieldTraits<C*, std::enable_if_t<std::is_base_of_v<Component, C>>> {
   static void Assign(C*& f, const Value& v) { f = dynamic_cast<C*>(*v.get<Component*>()); }
 };
 
+namespace detail {
+/// Sets `f` from `v`. A type whose value depends on where the field lives (an asset
+/// loads from the content folder of its owner's world) takes the owning component.
+template <class F>
+void AssignField(F& f, const Value& v, const Component& owner) {
+  if constexpr (requires { FieldTraits<F>::Assign(f, v, owner); }) {
+    FieldTraits<F>::Assign(f, v, owner);
+  } else {
+    FieldTraits<F>::Assign(f, v);
+  }
+}
+}  // namespace detail
+
 template <class E>
 struct FieldTraits<std::vector<E>> {
   static FieldType Type() {
@@ -203,10 +216,10 @@ struct FieldTraits<std::vector<E>> {
     for (const E& e : list) out.push_back(FieldTraits<E>::ToValue(e));
     return Value(std::move(out));
   }
-  static void Assign(std::vector<E>& f, const Value& v) {
+  static void Assign(std::vector<E>& f, const Value& v, const Component& owner) {
     const auto& list = *v.get<Value::List>();
     f.assign(list.size(), E{});
-    for (size_t i = 0; i < list.size(); ++i) FieldTraits<E>::Assign(f[i], list[i]);
+    for (size_t i = 0; i < list.size(); ++i) detail::AssignField(f[i], list[i], owner);
   }
 };
 
@@ -220,7 +233,7 @@ template <class R, class T, class... A, size_t... I>
 void InvokeMember(R (T::*fn)(A...), T& self, [[maybe_unused]] std::span<const Value> args, std::index_sequence<I...>) {
   (self.*fn)([&] {
     Bare<A> a{};
-    FieldTraits<Bare<A>>::Assign(a, args[I]);
+    AssignField<Bare<A>>(a, args[I], self);
     return a;
   }()...);
 }
@@ -239,7 +252,7 @@ class ComponentType {
     f.name = std::move(name);
     f.type = FieldTraits<F>::Type();
     f.get = [member](const Component& c) { return FieldTraits<F>::ToValue(static_cast<const T&>(c).*member); };
-    f.set = [member](Component& c, const Value& v) { FieldTraits<F>::Assign(static_cast<T&>(c).*member, v); };
+    f.set = [member](Component& c, const Value& v) { detail::AssignField(static_cast<T&>(c).*member, v, c); };
     info_.fields.push_back(std::move(f));
     return *this;
   }
@@ -258,7 +271,7 @@ class ComponentType {
         auto run = [&]<size_t... I>(std::index_sequence<I...>) {
           return (self.*fn)([&] {
             detail::Bare<A> a{};
-            FieldTraits<detail::Bare<A>>::Assign(a, args[I]);
+            detail::AssignField<detail::Bare<A>>(a, args[I], c);
             return a;
           }()...);
         };

@@ -46,8 +46,8 @@ class Texture {
   Texture() = default;
   /// Engine use: wraps loaded or created data.
   explicit Texture(std::shared_ptr<Data> data) : data_(std::move(data)) {}
-  /// A .png or .jpg file under content/.
-  static Texture Load(const AssetRef& ref);
+  /// A .png or .jpg file under the content folder `root`.
+  static Texture Load(const ContentRoot& root, const AssetRef& ref);
   /// A 1×1 texture of one colour (fades, flashes).
   static Texture Solid(Color color);
 
@@ -75,7 +75,7 @@ class RenderTexture : public Texture {
   RenderTexture() = default;
   /// Engine use: wraps created data.
   explicit RenderTexture(std::shared_ptr<Data> data) : Texture(std::move(data)) {}
-  static RenderTexture Load(const AssetRef& ref);
+  static RenderTexture Load(const ContentRoot& root, const AssetRef& ref);
   /// A new target of `width` × `height` pixels. [Limit: 1 to 8192 each]; other sizes log
   /// an error and give an empty texture.
   static RenderTexture Create(int width, int height);
@@ -89,8 +89,8 @@ class Font {
 
   Font() = default;
   explicit Font(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
-  /// A .ttf file under content/.
-  static Font Load(const AssetRef& ref);
+  /// A .ttf file under the content folder `root`.
+  static Font Load(const ContentRoot& root, const AssetRef& ref);
 
   bool empty() const { return !data_; }
   explicit operator bool() const { return !empty(); }
@@ -123,7 +123,8 @@ class Material {
 
   Material() = default;
   explicit Material(std::shared_ptr<Data> data) : data_(std::move(data)) {}
-  static Material Load(const AssetRef& ref);
+  /// A material file under the content folder `root`; its textures load from there too.
+  static Material Load(const ContentRoot& root, const AssetRef& ref);
   /// A new material of the named shader with no parameters set.
   static Material Create(std::string_view shaderName);
   /// A new material with this one's shader and parameter values.

@@ -48,6 +48,9 @@ class SceneSource {
   virtual void BuildScene(std::string_view name, World& world) = 0;
   /// The template of that name, loaded on first use and kept. Throws ContentError.
   virtual GameObject& GetTemplate(std::string_view name, World& world) = 0;
+  /// The folder the assets of these scenes and templates are read from; by default
+  /// none (a source without files: every asset load is refused with a message).
+  virtual const ContentRoot& contentRoot() const;
 };
 
 /// A backend that takes part in the frame (physics, input devices, renderer, audio).
@@ -89,6 +92,9 @@ class World final : public SceneLoader {
   PrefStore& prefs() const;
   Input& input() const;
   SceneSource* content() const { return services_.content; }
+  /// Where this world's assets are read from: its scene source's content folder (none
+  /// without a scene source). Pass it to T::Load of an asset handle.
+  const ContentRoot& contentRoot() const;
 
   // ---- objects ----
   /// A new active object, last among the roots or under `parent`.
@@ -109,8 +115,9 @@ class World final : public SceneLoader {
   void DontDestroyOnLoad(GameObject& object);
 
   // ---- finding ----
-  /// By path from the scene root ("Canvas/Panel/Button") or, without '/', by name: the
-  /// first match in scene order. Inactive objects only when asked for.
+  /// By path from the scene's roots ("Canvas/Panel/Button", the rule of FindPath) or,
+  /// without '/', by name: the first object of that name in scene order. Inactive
+  /// objects only when asked for.
   GameObject* Find(std::string_view nameOrPath, bool includeInactive = false) const;
   GameObject* FindWithTag(std::string_view tag, bool includeInactive = false) const;
   std::vector<GameObject*> FindAllWithTag(std::string_view tag, bool includeInactive = false) const;

@@ -21,11 +21,7 @@ void CameraControl::Start() {
 }
 
 GameObject* CameraControl::AnimationObject() {
-  if (!cameraAnimationObj) {
-    for (const auto& child : gameObject().children()) {
-      if (!cameraAnimationObj && child->name() == "CameraAnimation") cameraAnimationObj = child.get();
-    }
-  }
+  if (!cameraAnimationObj) cameraAnimationObj = gameObject().FindChild("CameraAnimation");
   return cameraAnimationObj;
 }
 

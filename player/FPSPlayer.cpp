@@ -104,7 +104,7 @@ void FPSPlayer::SetUpServices() {
   if (!playSound && otherfx_) {
     playSound = [this](const AssetRef& clip, float volume) {
       AudioSource* source = clip == hitMarker ? hitmarkfx_ : otherfx_;
-      if (source) source->PlayOneShot(AudioClip::Load(clip), volume);
+      if (source) source->PlayOneShot(AudioClip::Load(world().contentRoot(), clip), volume);
     };
   }
 }

@@ -6,10 +6,12 @@
 
 The HUD and menu marks (reticles, hit marker, the padlock of locked weapons and levels)
 are white with their shape in the alpha channel, so the game tints them with the colour
-it wants; they are drawn with 4 × 4 supersampling for soft edges. The menus' backdrop
-(ui_backdrop.png) is the one coloured picture: the theme's dark red-brown, lit from the
-top and shaded at the edges, with a little grain. Output is byte-identical from run to
-run; only the standard library is used.
+it wants (the reticle colours of the player, the menus' amber). The pain vignette is dark
+red, clear in the middle and thickening toward the edges and corners: the player's pain
+flash and low-health overlay stretch it over the whole screen. Shapes are drawn with
+4 × 4 supersampling for soft edges. The menus' backdrop (ui_backdrop.png) is the theme's
+dark red-brown, lit from the top and shaded at the edges, with a little grain. Output is
+byte-identical from run to run; only the standard library is used.
 """
 
 import math
@@ -22,9 +24,10 @@ SIZE = 64
 SUPER = 4
 
 
-def render(inside):
-    """An RGBA picture whose alpha is the covered share of each pixel; `inside(x, y)`
-    answers for a point in [-1, 1]² (y up)."""
+def render(inside, rgb=(255, 255, 255)):
+    """An RGBA picture of colour `rgb` whose alpha is the covered share of each pixel;
+    `inside(x, y)` answers for a point in [-1, 1]² (y up), with a truth value or a
+    coverage from 0 to 1."""
     rows = []
     for py in range(SIZE):
         row = bytearray()
@@ -35,7 +38,7 @@ def render(inside):
                     x = ((px + (sx + 0.5) / SUPER) / SIZE) * 2 - 1
                     y = 1 - ((py + (sy + 0.5) / SUPER) / SIZE) * 2
                     hits += inside(x, y)
-            row += bytes((255, 255, 255, round(255 * hits / SUPER ** 2)))
+            row += bytes((*rgb, round(255 * hits / SUPER ** 2)))
         rows.append(bytes(row))
     return rows
 
@@ -65,6 +68,12 @@ def hitmarker(x, y):
     return any(segment(x, y, *t, 0.07) for t in ticks)
 
 
+def pain_vignette(x, y):
+    # Clear over the middle of the view, rising smoothly to 0.9 in the corners.
+    t = max(0.0, min(1.0, (math.hypot(x, y) - 0.5) / 0.9))
+    return 0.9 * t * t * (3 - 2 * t)
+
+
 def write_png(path, rows, width=SIZE, height=SIZE, channels=4):
     """Writes 8-bit rows of `channels` bytes a pixel (3 RGB, 4 RGBA) as a PNG whose bytes
     depend only on the pixels."""
@@ -88,7 +97,15 @@ def padlock(x, y):
     return body or shackle
 
 
-PICTURES = {"reticle_aim": aim, "reticle_pickup": pickup, "hitmarker": hitmarker, "ui_padlock": padlock}
+WHITE = (255, 255, 255)
+PAIN_RED = (200, 16, 12)
+PICTURES = {
+    "reticle_aim": (aim, WHITE),
+    "reticle_pickup": (pickup, WHITE),
+    "hitmarker": (hitmarker, WHITE),
+    "pain_vignette": (pain_vignette, PAIN_RED),
+    "ui_padlock": (padlock, WHITE),
+}
 
 BACKDROP_W, BACKDROP_H = 320, 180
 
@@ -116,9 +133,9 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "content", "textures")
     os.makedirs(out_dir, exist_ok=True)
-    for name, shape in sorted(PICTURES.items()):
+    for name, (shape, rgb) in sorted(PICTURES.items()):
         path = os.path.join(out_dir, name + ".png")
-        write_png(path, render(shape))
+        write_png(path, render(shape, rgb))
         print(f"{name}.png  {os.path.getsize(path)} bytes")
     path = os.path.join(out_dir, "ui_backdrop.png")
     write_png(path, backdrop(), BACKDROP_W, BACKDROP_H)

@@ -1,4 +1,5 @@
 #include "engine/animation/AnimationClipData.h"
+#include "engine/content/ContentPaths.h"
 #include "engine/render/ModelData.h"
 #include "platform/Log.h"
 #include "platform/Model.h"
@@ -25,12 +26,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-#ifdef HELLWAVE_SOURCE_CONTENT
-fs::path contentDir = HELLWAVE_SOURCE_CONTENT;
-#else
-fs::path contentDir = "content";
-#endif
-
+// Loaded clips by file: a file is read once and shared by every handle.
 std::map<std::string, std::shared_ptr<const AnimationClip::Data>, std::less<>>& Cache() {
   static std::map<std::string, std::shared_ptr<const AnimationClip::Data>, std::less<>> cache;
   return cache;
@@ -273,12 +269,9 @@ std::shared_ptr<AnimationClip::Data> Parse(const Json& doc, std::string_view def
 }
 
 // Clip paths name a .json file under clips/, inside the content folder.
-std::string PathProblem(const std::string& path) {
-  const fs::path p(path);
-  if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) return "path must stay inside the content folder";
-  for (const auto& part : p) {
-    if (part == "..") return "path must stay inside the content folder";
-  }
+// Why a path that keeps the content-path rule names no clip file; empty when it does.
+std::string ClipPathProblem(const std::string& path) {
+  const fs::path p = fs::path(path).lexically_normal();
   if (p.begin() == p.end() || *p.begin() != kClipFolder || p.extension() != ".json") {
     return "clip files are .json files under clips/";
   }
@@ -339,13 +332,6 @@ std::shared_ptr<AnimationClip::Data> ParseAnimationClip(std::string_view text, s
 
 // ---- loading ---------------------------------------------------------------------------
 
-void SetClipContentDir(fs::path dir) {
-  contentDir = std::move(dir);
-  Cache().clear();
-}
-
-const fs::path& ClipContentDir() { return contentDir; }
-
 void ForgetUnusedClips() { std::erase_if(Cache(), [](const auto& entry) { return entry.second.use_count() == 1; }); }
 
 std::vector<std::string> TakeClipLoadErrors() {
@@ -356,7 +342,7 @@ std::vector<std::string> TakeClipLoadErrors() {
 
 namespace {
 // "models/zombie.glb#walk": the clip "walk" of a model file.
-AnimationClip LoadModelClip(const std::string& path, size_t hash) {
+AnimationClip LoadModelClip(const ContentRoot& root, const std::string& path, size_t hash) {
   const std::string file = path.substr(0, hash);
   const std::string name = path.substr(hash + 1);
   auto fail = [&](const std::string& why) {
@@ -366,7 +352,7 @@ AnimationClip LoadModelClip(const std::string& path, size_t hash) {
     return AnimationClip();
   };
   if (name.empty()) return fail("no clip name after '#'");
-  const Model model = Model::Load(AssetRef{file});
+  const Model model = Model::Load(root, AssetRef{file});
   if (!model) return fail(fmt::format("model \"{}\" did not load", file));
   if (AnimationClip clip = model.FindClip(name)) return clip;
   std::string known;
@@ -376,23 +362,27 @@ AnimationClip LoadModelClip(const std::string& path, size_t hash) {
 }
 }  // namespace
 
-AnimationClip AnimationClip::Load(const AssetRef& ref) {
+AnimationClip AnimationClip::Load(const ContentRoot& root, const AssetRef& ref) {
   if (ref.empty()) return {};
-  if (const size_t hash = ref.path.find('#'); hash != std::string::npos) return LoadModelClip(ref.path, hash);
+  if (const size_t hash = ref.path.find('#'); hash != std::string::npos) return LoadModelClip(root, ref.path, hash);
+  const ResolvedPath resolved = root.Resolve(ref.path);
+  const std::string file = resolved.file.string();
   auto& cache = Cache();
-  if (auto it = cache.find(ref.path); it != cache.end()) return AnimationClip(it->second);
-  std::string error = PathProblem(ref.path);
+  if (auto it = cache.find(file); resolved && it != cache.end()) return AnimationClip(it->second);
+  std::string error = resolved ? ClipPathProblem(ref.path) : std::string();
   std::shared_ptr<Data> loaded;
-  if (error.empty()) loaded = ReadClipFile(contentDir / ref.path, error);
+  if (resolved && error.empty()) loaded = ReadClipFile(resolved.file, error);
   if (!loaded) {
-    std::string line = fmt::format("animation clip \"{}\": {}", ref.path, error);
+    // The content-path rule's message names the path itself.
+    std::string line = resolved ? fmt::format("animation clip \"{}\": {}", ref.path, error)
+                                : fmt::format("animation clip: {}", resolved.error);
     log::Error("{}", line);
     LoadErrors().push_back(std::move(line));
     return {};
   }
   loaded->asset = ref;
   std::shared_ptr<const Data> shared = std::move(loaded);
-  cache.emplace(ref.path, shared);
+  cache.emplace(file, shared);
   return AnimationClip(std::move(shared));
 }
 
@@ -406,10 +396,10 @@ std::span<const AnimationEvent> AnimationClip::events() const {
 
 // ---- the content check -----------------------------------------------------------------
 
-std::string CheckClipFiles(const fs::path& dir) {
+std::string CheckClipFiles(const ContentRoot& root) {
   std::vector<fs::path> files;
   std::error_code ec;
-  for (fs::recursive_directory_iterator it(dir / kClipFolder, ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::recursive_directory_iterator it(root.folder() / kClipFolder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code fileEc;
     if (it->path().filename().string().starts_with('.') || !it->is_regular_file(fileEc)) continue;
     files.push_back(it->path());

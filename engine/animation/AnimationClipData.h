@@ -71,18 +71,14 @@ struct AnimationClip::Data {
 std::shared_ptr<AnimationClip::Data> ParseAnimationClip(std::string_view text, std::string_view defaultName,
                                                         std::string& error);
 
-/// The folder clip paths are relative to (content/). By default the source tree's.
-/// Setting it forgets the loaded clips.
-void SetClipContentDir(std::filesystem::path dir);
-const std::filesystem::path& ClipContentDir();
 /// Drops the loaded clips nothing else holds (at scene changes, or in tests).
 void ForgetUnusedClips();
 /// The error lines of clip loads that failed since the last call, oldest first.
 std::vector<std::string> TakeClipLoadErrors();
 
-/// The content check of every file under `contentDir`/clips/: the first bad file's
-/// path and what is wrong with it; empty when all parse.
-std::string CheckClipFiles(const std::filesystem::path& contentDir);
+/// The content check of every file under clips/ of `root`: the first bad file's path
+/// and what is wrong with it; empty when all parse.
+std::string CheckClipFiles(const ContentRoot& root);
 /// The content check of the Animation components in the trees of `roots`, built from
 /// `file`: a clip that failed to load while the file was built, or a curve whose object
 /// (or component) is missing below the animated object. Names the file, the object

@@ -1,4 +1,5 @@
 #include "engine/audio/AudioClipData.h"
+#include "engine/content/ContentPaths.h"
 #include "platform/Log.h"
 
 #include <fstream>
@@ -10,13 +11,7 @@ namespace hw {
 
 namespace {
 
-#ifdef HELLWAVE_SOURCE_CONTENT
-std::filesystem::path contentDir = HELLWAVE_SOURCE_CONTENT;
-#else
-std::filesystem::path contentDir = "content";
-#endif
-
-// Loaded clips by path: a file is read once and shared by every handle.
+// Loaded clips by file: a file is read once and shared by every handle.
 std::map<std::string, std::shared_ptr<const AudioClip::Data>, std::less<>>& Cache() {
   static std::map<std::string, std::shared_ptr<const AudioClip::Data>, std::less<>> cache;
   return cache;
@@ -25,36 +20,20 @@ std::map<std::string, std::shared_ptr<const AudioClip::Data>, std::less<>>& Cach
 const AssetRef kNoAsset;
 const std::string kNoName;
 
-// Content paths stay inside the content folder: no absolute paths, no "..".
-bool IsSafeContentPath(const std::string& path) {
-  const std::filesystem::path p(path);
-  if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) return false;
-  for (const auto& part : p) {
-    if (part == "..") return false;
-  }
-  return true;
-}
-
 }  // namespace
-
-void SetAudioContentDir(std::filesystem::path dir) {
-  contentDir = std::move(dir);
-  Cache().clear();
-}
-
-const std::filesystem::path& AudioContentDir() { return contentDir; }
 
 void ForgetUnusedAudioClips() { std::erase_if(Cache(), [](const auto& entry) { return entry.second.use_count() == 1; }); }
 
-AudioClip AudioClip::Load(const AssetRef& ref) {
+AudioClip AudioClip::Load(const ContentRoot& root, const AssetRef& ref) {
   if (ref.empty()) return {};
-  auto& cache = Cache();
-  if (auto it = cache.find(ref.path); it != cache.end()) return AudioClip(it->second);
-  if (!IsSafeContentPath(ref.path)) {
-    log::Error("sound \"{}\": path must stay inside the content folder", ref.path);
+  const ResolvedPath resolved = root.Resolve(ref.path);
+  if (!resolved) {
+    log::Error("sound: {}", resolved.error);
     return {};
   }
-  const std::filesystem::path file = contentDir / ref.path;
+  const std::filesystem::path& file = resolved.file;
+  auto& cache = Cache();
+  if (auto it = cache.find(file.string()); it != cache.end()) return AudioClip(it->second);
   const std::string ext = file.extension().string();
   if (ext != ".wav" && ext != ".WAV") {
     log::Error("sound \"{}\": only .wav files can be played (got \"{}\")", ref.path, ext);
@@ -75,7 +54,7 @@ AudioClip AudioClip::Load(const AssetRef& ref) {
   data->asset = ref;
   data->name = file.stem().string();
   std::shared_ptr<const Data> shared = std::move(data);
-  cache.emplace(ref.path, shared);
+  cache.emplace(file.string(), shared);
   return AudioClip(std::move(shared));
 }
 

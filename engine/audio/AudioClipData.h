@@ -1,5 +1,5 @@
 #pragma once
-// What an AudioClip handle holds, the WAV decoder, and where clips are loaded from.
+// What an AudioClip handle holds, the WAV decoder, and the loaded clips' cache.
 #include "platform/Audio.h"
 
 #include <cstdint>
@@ -26,9 +26,6 @@ struct AudioClip::Data {
 /// the file name: the caller adds it).
 bool DecodeWav(std::span<const std::uint8_t> bytes, AudioClip::Data& out, std::string& error);
 
-/// The folder clip paths are relative to (content/). By default the source tree's.
-void SetAudioContentDir(std::filesystem::path dir);
-const std::filesystem::path& AudioContentDir();
 /// Drops the loaded clips nothing else holds (at scene changes, or in tests).
 void ForgetUnusedAudioClips();
 

@@ -130,10 +130,11 @@ bool ParseValue(std::string_view text, const FieldType& type, const World* world
 /// vector, an object (a word starting with `/` or `@` or holding a `/`), else text.
 bool ParseUntypedValue(const Word& word, const World* world, Value& out, std::string& error);
 
-/// Finds an object: `A/B/C` is a path from the scene root (a leading `/` is allowed,
-/// `/Name` is the root object Name), a bare name is the first object of that name in
-/// scene order, `@Component` the first object carrying a component of that registered
-/// type. Inactive objects count. Null when there is none.
+/// Finds an object: `A/B/C` is a path from the scene root by the rule of FindPath
+/// (platform/Object.h) that scene files and game code keep too (a leading `/` is
+/// allowed, `/Name` is the root object Name), a bare name is the first object of that
+/// name in scene order, `@Component` the first object carrying a component of that
+/// registered type. Inactive objects count. Null when there is none.
 GameObject* FindObject(const World& world, std::string_view objectName);
 
 }  // namespace script

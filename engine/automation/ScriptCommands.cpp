@@ -1,6 +1,7 @@
 // The commands of the automation script: each one's arguments, its parse function (run
 // when the script is read, before anything moves) and its run function, and at the end
 // the table that names them. docs/automation.md describes every command; keep it in step.
+#include "engine/content/ContentPaths.h"
 #include "engine/automation/ScriptCommand.h"
 #include "engine/automation/ScriptTargets.h"
 #include "engine/automation/ScriptWords.h"
@@ -506,24 +507,17 @@ ScriptResult RunTree(RunState& run, const NoArgs&) {
 
 // ---- screenshot --------------------------------------------------------------------------
 
-// The screenshot file stays below the working folder.
-bool IsSafeRelativePath(std::string_view text) {
-  std::filesystem::path path{std::string(text)};
-  if (text.empty() || path.has_root_path() || !path.has_filename()) return false;
-  for (const auto& part : path) {
-    if (part == "..") return false;
-  }
-  return true;
-}
-
 struct ScreenshotArgs {
   std::string file;
 };
 
 bool ParseScreenshot(ParseState&, Words words, ScreenshotArgs& args, std::string& error) {
   args.file = words[0].text;
-  if (IsSafeRelativePath(args.file)) return true;
-  error = fmt::format("screenshot file {} must be a relative path without '..'", QuoteWord(args.file));
+  // Relative to the working folder, by the rule content paths keep.
+  const std::string_view problem = RelativePathProblem(args.file);
+  if (problem.empty()) return true;
+  error = fmt::format("screenshot file {} must be a relative path inside the working folder: {}",
+                      QuoteWord(args.file), problem);
   return false;
 }
 

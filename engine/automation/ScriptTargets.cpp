@@ -31,15 +31,6 @@ void VisitTree(GameObject& object, int depth, const std::function<bool(GameObjec
   }
 }
 
-GameObject* WalkPath(GameObject& object, std::span<const std::string_view> rest) {
-  if (rest.empty()) return &object;
-  for (const auto& child : object.children()) {
-    if (child->name() != rest.front()) continue;
-    if (GameObject* found = WalkPath(*child, rest.subspan(1))) return found;
-  }
-  return nullptr;
-}
-
 bool SplitPath(std::string_view path, std::vector<std::string_view>& segments) {
   segments.clear();
   size_t start = 0;
@@ -74,20 +65,9 @@ GameObject* FindObject(const World& world, std::string_view objectName) {
     });
     return found;
   }
-  if (objectName.front() == '/' || objectName.find('/') != std::string_view::npos) {
-    std::vector<std::string_view> segments;
-    if (!SplitPath(objectName.front() == '/' ? objectName.substr(1) : objectName, segments)) return nullptr;
-    for (GameObject* root : world.roots()) {
-      if (root->name() != segments.front()) continue;
-      if ((found = WalkPath(*root, std::span(segments).subspan(1)))) return found;
-    }
-    return nullptr;
-  }
-  VisitObjects(world, [&](GameObject& o, int) {
-    if (o.name() == objectName) found = &o;
-    return found != nullptr;
-  });
-  return found;
+  // A leading '/' makes even a single name a path from the roots.
+  if (objectName.front() == '/') return FindPath(world.roots(), objectName.substr(1));
+  return world.Find(objectName, /*includeInactive=*/true);
 }
 
 bool CheckObjectName(std::string_view objectName, std::string& error) {

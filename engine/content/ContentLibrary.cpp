@@ -99,28 +99,6 @@ std::vector<std::string_view> FieldNames(const ComponentTypeInfo& info) {
   return names;
 }
 
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  while (true) {
-    const size_t at = text.find(separator, start);
-    parts.push_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-    if (at == std::string_view::npos) return parts;
-    start = at + 1;
-  }
-}
-
-/// The descendant of `from` along `segments[index...]` by names, first match in sibling
-/// order (a later sibling of the same name is tried when an earlier one lacks the rest).
-GameObject* FindBelow(GameObject& from, const std::vector<std::string_view>& segments, size_t index) {
-  if (index == segments.size()) return &from;
-  for (const auto& child : from.children()) {
-    if (child->name() != segments[index]) continue;
-    if (GameObject* found = FindBelow(*child, segments, index + 1)) return found;
-  }
-  return nullptr;
-}
-
 std::optional<long long> ReadInteger(const Json& j) {
   if (j.is_number_unsigned()) {
     const auto u = j.get<unsigned long long>();
@@ -133,25 +111,19 @@ std::optional<long long> ReadInteger(const Json& j) {
 
 bool IsFloatInRange(double d) { return std::isfinite(d) && std::abs(d) <= static_cast<double>(FLT_MAX); }
 
-/// Why `path` is no asset of `dir`; empty when it is one.
-std::string AssetProblem(const fs::path& dir, std::string_view path) {
-  if (path.empty()) return "empty asset path";
-  if (path.find('\0') != std::string_view::npos || path.find('\\') != std::string_view::npos) {
-    return fmt::format("asset path \"{}\" must separate folders with '/' only", path);
-  }
-  const fs::path relative{std::string(path)};
-  bool escapes = relative.has_root_path();
-  for (const fs::path& part : relative) escapes = escapes || part == "..";
-  if (escapes) return fmt::format("asset path \"{}\" must stay inside the content folder (relative, no \"..\")", path);
-  const fs::path normal = relative.lexically_normal();
-  if (!normal.empty() && (*normal.begin() == "scenes" || *normal.begin() == "templates")) {
+/// Why `path` is no asset of `root`; empty when it is one. "models/zombie.glb#walk"
+/// names a part of a file (a model's clip): the file must be there.
+std::string AssetProblem(const ContentRoot& root, std::string_view path) {
+  const std::string_view filePart = path.substr(0, path.find('#'));
+  const ResolvedPath resolved = root.Resolve(filePart);
+  if (!resolved) return resolved.error;
+  const fs::path normal = fs::path(std::string(filePart)).lexically_normal();
+  if (*normal.begin() == "scenes" || *normal.begin() == "templates") {
     return fmt::format("\"{}\" is a scene or template file, not an asset", path);
   }
-  // "models/zombie.glb#walk" names a part of a file (a model's clip): the file must exist.
-  const fs::path file = dir / fs::path(std::string(path.substr(0, path.find('#'))));
   std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) {
-    return fmt::format("missing asset \"{}\" (no file {})", path, file.generic_string());
+  if (!fs::is_regular_file(resolved.file, ec)) {
+    return fmt::format("missing asset \"{}\" (no file {})", path, resolved.file.generic_string());
   }
   return {};
 }
@@ -255,7 +227,17 @@ struct ContentLibrary::Cache {
 
 class ContentLibrary::Loader {
  public:
-  Loader(ContentLibrary& lib, World& world) : lib_(lib), world_(world) {}
+  Loader(ContentLibrary& lib, World& world) : lib_(lib), world_(world) {
+    // The objects built here load their assets from their world's content folder: in a
+    // world that reads another folder they would quietly get another folder's files.
+    if (world.contentRoot().folder() != lib.root_.folder()) {
+      throw ContentError(fmt::format("{}: its scenes and templates cannot be built into a world whose assets come "
+                                     "from {} (give the world this library as its scene source)",
+                                     lib.root_.folder().generic_string(),
+                                     world.contentRoot().empty() ? std::string("no folder")
+                                                                 : world.contentRoot().folder().generic_string()));
+    }
+  }
 
   void BuildSceneFile(const std::string& file, const Json& doc);
   GameObject& BuildTemplate(std::string_view name);
@@ -523,7 +505,7 @@ void ContentLibrary::Loader::ApplyOverrides(Scope& scope, const Json& overrides,
     }
     const std::string_view typeName = member.substr(0, dot);
     const std::string_view fieldName = member.substr(dot + 1);
-    GameObject* target = childPath.empty() ? &instance : FindBelow(instance, Split(childPath, '/'), 0);
+    GameObject* target = childPath.empty() ? &instance : instance.FindChild(childPath);
     if (!target) Fail("{}: the instance has no child \"{}\"", owhere, childPath);
     Component* component = target->GetComponent(typeName);
     if (!component) {
@@ -625,7 +607,7 @@ Value ContentLibrary::Loader::ToValue(const Scope& scope, const FieldType& type,
       if (!j.is_string()) return wrong();
       const std::string& path = j.get_ref<const std::string&>();
       if (path.empty()) return Value(AssetRef{});
-      if (std::string problem = AssetProblem(lib_.dir_, path); !problem.empty()) Fail("{}: {}", where, problem);
+      if (std::string problem = AssetProblem(lib_.root_, path); !problem.empty()) Fail("{}: {}", where, problem);
       return Value(AssetRef{path});
     }
     case ValueKind::Handler:
@@ -725,31 +707,28 @@ GameObject* ContentLibrary::Loader::FindPath(const Scope& scope, std::string_vie
     const auto it = scope.ids.find(std::string(ref.substr(1)));
     return it == scope.ids.end() ? nullptr : it->second.first;
   }
-  const std::vector<std::string_view> segments = Split(ref, '/');
-  if (std::any_of(segments.begin(), segments.end(), [](std::string_view s) { return s.empty(); })) return nullptr;
   if (scope.isTemplate) {
-    if (scope.roots.empty() || segments[0] != scope.rootName) return nullptr;
-    return FindBelow(*scope.roots.front(), segments, 1);
+    // The template root answers to its own name in the file, whatever the instance is called.
+    if (scope.roots.empty()) return nullptr;
+    const size_t slash = ref.find('/');
+    if (ref.substr(0, slash) != scope.rootName) return nullptr;
+    return slash == std::string_view::npos ? scope.roots.front() : scope.roots.front()->FindChild(ref.substr(slash + 1));
   }
-  for (GameObject* root : scope.roots) {
-    if (root->name() != segments[0]) continue;
-    if (GameObject* found = FindBelow(*root, segments, 1)) return found;
-  }
-  return nullptr;
+  return hw::FindPath(scope.roots, ref);
 }
 
 // ---- ContentLibrary ---------------------------------------------------------------------
 
-ContentLibrary::ContentLibrary(fs::path contentDir) : dir_(std::move(contentDir)), cache_(std::make_unique<Cache>()) {}
+ContentLibrary::ContentLibrary(ContentRoot root) : root_(std::move(root)), cache_(std::make_unique<Cache>()) {}
 
 ContentLibrary::~ContentLibrary() = default;
 
 std::string ContentLibrary::ScenePath(std::string_view name) const {
-  return (dir_ / "scenes" / (std::string(name) + ".json")).generic_string();
+  return (root_.folder() / "scenes" / (std::string(name) + ".json")).generic_string();
 }
 
 std::string ContentLibrary::TemplatePath(std::string_view name) const {
-  return (dir_ / "templates" / (std::string(name) + ".json")).generic_string();
+  return (root_.folder() / "templates" / (std::string(name) + ".json")).generic_string();
 }
 
 bool ContentLibrary::HasScene(std::string_view name) const {
@@ -816,17 +795,17 @@ void ContentLibrary::ForgetTemplates() {
   cache_->templatesWorld = nullptr;
 }
 
-std::vector<std::string> ContentLibrary::SceneNames() const { return ListNames(dir_ / "scenes"); }
+std::vector<std::string> ContentLibrary::SceneNames() const { return ListNames(root_.folder() / "scenes"); }
 
-std::vector<std::string> ContentLibrary::TemplateNames() const { return ListNames(dir_ / "templates"); }
+std::vector<std::string> ContentLibrary::TemplateNames() const { return ListNames(root_.folder() / "templates"); }
 
-bool ContentLibrary::AssetExists(std::string_view path) const { return AssetProblem(dir_, path).empty(); }
+bool ContentLibrary::AssetExists(std::string_view path) const { return AssetProblem(root_, path).empty(); }
 
 std::vector<std::string> ContentLibrary::MisnamedFiles() const {
   std::vector<std::string> bad;
   for (const char* folder : {"scenes", "templates"}) {
     std::error_code ec;
-    for (fs::directory_iterator it(dir_ / folder, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(root_.folder() / folder, ec), end; !ec && it != end; it.increment(ec)) {
       const std::string fileName = it->path().filename().string();
       std::error_code fileEc;
       if (fileName.starts_with('.') || !it->is_regular_file(fileEc)) continue;
@@ -854,17 +833,18 @@ const nlohmann::json* ContentLibrary::SceneSettings(std::string_view name) {
   return cache_->settings.emplace(file, std::move(settings)).first->second.get();
 }
 
-std::string CheckContent(const fs::path& dir) {
+std::string CheckContent(const ContentRoot& root) {
+  const fs::path& dir = root.folder();
   try {
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return fmt::format("{}: no such content folder", dir.generic_string());
-    ContentLibrary library(dir);
+    ContentLibrary library(root);
     if (const auto bad = library.MisnamedFiles(); !bad.empty()) {
       return fmt::format("{}: cannot be loaded by any name (NAME.json, NAME of letters, digits, space, '_' and '-')",
                          bad.front());
     }
-    if (std::string problem = CheckClipFiles(dir); !problem.empty()) return problem;
-    if (std::string problem = CheckModelFiles(dir); !problem.empty()) return problem;
+    if (std::string problem = CheckClipFiles(root); !problem.empty()) return problem;
+    if (std::string problem = CheckModelFiles(root); !problem.empty()) return problem;
     World::Services services;
     services.content = &library;
     World world(std::move(services));
@@ -884,10 +864,10 @@ std::string CheckContent(const fs::path& dir) {
       if (std::string problem = CheckAnimatedObjects(build.builtRoots(), file); !problem.empty()) return problem;
     }
     for (const std::string& name : library.TemplateNames()) {
-      GameObject* root = &library.GetTemplate(name, world);
+      GameObject* templateRoot = &library.GetTemplate(name, world);
       const std::string file = (dir / "templates" / (name + ".json")).generic_string();
       if (std::string problem = modelProblem(file); !problem.empty()) return problem;
-      if (std::string problem = CheckAnimatedObjects({&root, 1}, file); !problem.empty()) return problem;
+      if (std::string problem = CheckAnimatedObjects({&templateRoot, 1}, file); !problem.empty()) return problem;
     }
     library.ForgetTemplates();
     return {};

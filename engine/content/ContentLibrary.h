@@ -8,6 +8,7 @@
 // The file format is described in docs/content.md. Every problem with a file is
 // reported as one ContentError naming the file, the object path and the field; a
 // build that fails leaves the world as it was.
+#include "engine/content/ContentPaths.h"
 #include "platform/World.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -22,9 +23,10 @@ namespace hw {
 
 class ContentLibrary final : public SceneSource {
  public:
-  /// `contentDir` is the folder holding scenes/ and templates/. Nothing is read until
-  /// asked for; a missing folder just has no scenes.
-  explicit ContentLibrary(std::filesystem::path contentDir);
+  /// `root` is the folder holding scenes/ and templates/, and the assets the objects
+  /// built from them load. Nothing is read until asked for; a missing folder just has
+  /// no scenes.
+  explicit ContentLibrary(ContentRoot root);
   ~ContentLibrary() override;
   ContentLibrary(const ContentLibrary&) = delete;
   ContentLibrary& operator=(const ContentLibrary&) = delete;
@@ -48,8 +50,8 @@ class ContentLibrary final : public SceneSource {
   std::vector<std::string> TemplateNames() const;
   bool HasTemplate(std::string_view name) const;
 
-  /// Whether `path` (relative to the content folder, '/' separated) names an existing
-  /// asset file. Refused: empty, absolute, any ".." part, backslashes, and files under
+  /// Whether `path` (relative to the content folder) names an existing asset file.
+  /// Refused: paths that break the content-path rule (ContentPaths.h) and files under
   /// scenes/ or templates/.
   bool AssetExists(std::string_view path) const;
 
@@ -62,7 +64,8 @@ class ContentLibrary final : public SceneSource {
   /// the library will serve another world afterwards.
   void ForgetTemplates();
 
-  const std::filesystem::path& contentDir() const { return dir_; }
+  /// The worlds this library builds into read their assets from here.
+  const ContentRoot& contentRoot() const override { return root_; }
 
   /// Files in scenes/ or templates/ that no name could load ("Old Menu.json.bak",
   /// "a.b.json"), as paths; hidden files are ignored.
@@ -79,12 +82,12 @@ class ContentLibrary final : public SceneSource {
   /// empty when it can.
   std::string TemplateProblem(std::string_view name) const;
 
-  std::filesystem::path dir_;
+  ContentRoot root_;
   std::unique_ptr<Cache> cache_;
 };
 
-/// Loads every scene and every template of `dir` into a throwaway world (no component
+/// Loads every scene and every template of `root` into a throwaway world (no component
 /// gets a single call) and returns the first error's message; empty when all is good.
-std::string CheckContent(const std::filesystem::path& dir);
+std::string CheckContent(const ContentRoot& root);
 
 }  // namespace hw

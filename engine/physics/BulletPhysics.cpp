@@ -123,14 +123,6 @@ void BulletPhysics::OverlapShape(const QueryShape& shape, const QueryFilter& fil
   impl_->Overlap(shape, filter, out);
 }
 
-}  // namespace hw
-
-namespace hw {
-
-// The game's start-up: physics for its world, material files read from its content.
-std::unique_ptr<WorldSystem> StartPhysics(World& world, const std::filesystem::path& contentDir) {
-  SetPhysicsContentDirectory(contentDir);
-  return std::make_unique<BulletPhysics>(world);
-}
+std::unique_ptr<WorldSystem> StartPhysics(World& world) { return std::make_unique<BulletPhysics>(world); }
 
 }  // namespace hw

@@ -13,7 +13,6 @@
 #include "platform/Physics.h"
 #include "platform/World.h"
 
-#include <filesystem>
 #include <memory>
 
 namespace hw {
@@ -67,11 +66,8 @@ class BulletPhysics final : public Physics, public WorldSystem {
   std::unique_ptr<Impl> impl_;
 };
 
-/// The game's physics: sets the material folder and makes the backend for `world`.
-std::unique_ptr<WorldSystem> StartPhysics(World& world, const std::filesystem::path& contentDir);
-
-/// Where PhysicMaterial::Load finds material files: the content folder. Paths that
-/// would leave it ("..", absolute) are refused.
-void SetPhysicsContentDirectory(std::filesystem::path contentDir);
+/// The game's physics: the backend for `world`. Material files are read from the
+/// world's content folder, like every asset of its colliders.
+std::unique_ptr<WorldSystem> StartPhysics(World& world);
 
 }  // namespace hw

@@ -1,5 +1,6 @@
 // Triangle meshes: made in code, or read from a text mesh file under content/ (the
 // format is in docs/rendering.md).
+#include "engine/content/ContentPaths.h"
 #include "engine/render/AssetData.h"
 #include "platform/Geometry.h"
 #include "platform/Log.h"
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include <glm/geometric.hpp>
 
@@ -42,13 +44,19 @@ std::vector<Vec3> ComputeNormals(const std::vector<Vec3>& vertices, const std::v
 }
 }  // namespace
 
-Mesh Mesh::Load(const AssetRef& ref) {
+Mesh Mesh::Load(const ContentRoot& root, const AssetRef& ref) {
   if (ref.empty()) return {};
-  if (!render::IsSafeAssetPath(ref.path) || render::AssetRoot().empty()) {
-    log::Error("mesh '{}': not a file under the content folder; the mesh is empty", ref.path);
+  const ResolvedPath resolved = root.Resolve(ref.path);
+  if (!resolved) {
+    log::Error("mesh: {}; the mesh is empty", resolved.error);
     return {};
   }
-  const std::filesystem::path file = render::AssetRoot() / ref.path;
+  const std::filesystem::path& file = resolved.file;
+  // By file while a handle holds it: a file is read once and shared.
+  static std::map<std::string, std::weak_ptr<const Data>, std::less<>> cache;
+  if (auto it = cache.find(file.string()); it != cache.end()) {
+    if (auto alive = it->second.lock()) return Mesh(std::move(alive));
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     log::Error("mesh '{}': cannot open {}; the mesh is empty", ref.path, file.string());
@@ -56,12 +64,16 @@ Mesh Mesh::Load(const AssetRef& ref) {
   }
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string error;
-  Mesh mesh = render::ParseMeshText(text, ref.path, error);
-  if (!error.empty()) {
+  const Mesh parsed = render::ParseMeshText(text, ref.path, error);
+  if (!error.empty() || parsed.empty()) {
     log::Error("mesh '{}': {}; the mesh is empty", ref.path, error);
     return {};
   }
-  return mesh;
+  // A copy of its own that knows its file, so copies of the object (and scripts) see the path.
+  auto data = std::make_shared<Data>(*parsed.data_);
+  data->asset = ref;
+  cache[file.string()] = data;
+  return Mesh(std::move(data));
 }
 
 Mesh Mesh::Create(std::string name, std::vector<Vec3> vertices, std::vector<uint32_t> indices,

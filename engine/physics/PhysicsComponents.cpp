@@ -1,5 +1,6 @@
 // The physics components' own operations: queued forces, shape measures, scene-data
 // registration, material files, and which physics a world has.
+#include "engine/content/ContentPaths.h"
 #include "engine/physics/BulletPhysics.h"
 #include "engine/physics/ColliderShapes.h"
 #include "platform/Log.h"
@@ -86,12 +87,7 @@ void SetPhysics(World& world, Physics* physics) {
 // ---- materials ---------------------------------------------------------------------------------
 
 namespace {
-std::filesystem::path& ContentDirectory() {
-  static std::filesystem::path dir;
-  return dir;
-}
-
-// Each file is read once per content folder: every collider naming it gets its values.
+// Each file is read once: every collider naming it gets its values.
 std::map<std::string, PhysicMaterial>& MaterialCache() {
   static std::map<std::string, PhysicMaterial> cache;
   return cache;
@@ -105,25 +101,10 @@ std::optional<PhysicMaterialCombine> CombineByName(const std::string& name) {
   return std::nullopt;
 }
 
-// A relative path with no ".." part and no backslash, so no name reaches outside content/.
-bool IsSafeContentPath(const std::string& path) {
-  if (path.empty() || path.find('\\') != std::string::npos || path.front() == '/') return false;
-  const std::filesystem::path p(path);
-  if (p.is_absolute() || p.has_root_name()) return false;
-  for (const auto& part : p) {
-    if (part == "..") return false;
-  }
-  return true;
-}
-
-PhysicMaterial ReadMaterial(const AssetRef& ref) {
+PhysicMaterial ReadMaterial(const std::filesystem::path& file, const AssetRef& ref) {
   PhysicMaterial material;
   material.source = ref;
-  if (!IsSafeContentPath(ref.path)) {
-    log::Error("physics material '{}': not a path inside the content folder; defaults used", ref.path);
-    return material;
-  }
-  std::ifstream in(ContentDirectory() / ref.path);
+  std::ifstream in(file);
   if (!in) {
     log::Error("physics material '{}': cannot be read; defaults used", ref.path);
     return material;
@@ -168,17 +149,20 @@ PhysicMaterial ReadMaterial(const AssetRef& ref) {
 }
 }  // namespace
 
-void SetPhysicsContentDirectory(std::filesystem::path contentDir) {
-  ContentDirectory() = std::move(contentDir);
-  MaterialCache().clear();
-}
-
-PhysicMaterial PhysicMaterial::Load(const AssetRef& ref) {
+PhysicMaterial PhysicMaterial::Load(const ContentRoot& root, const AssetRef& ref) {
   if (ref.empty()) return {};
+  const ResolvedPath resolved = root.Resolve(ref.path);
+  if (!resolved) {
+    log::Error("physics material: {}; defaults used", resolved.error);
+    PhysicMaterial defaults;
+    defaults.source = ref;
+    return defaults;
+  }
   auto& cache = MaterialCache();
-  const auto found = cache.find(ref.path);
+  const std::string file = resolved.file.string();
+  const auto found = cache.find(file);
   if (found != cache.end()) return found->second;
-  return cache.emplace(ref.path, ReadMaterial(ref)).first->second;
+  return cache.emplace(file, ReadMaterial(resolved.file, ref)).first->second;
 }
 
 // ---- colliders -------------------------------------------------------------------------------

@@ -18,15 +18,6 @@ namespace hw {
 
 namespace render {
 
-/// The content folder asset paths are read from. Set once at start (the executable,
-/// tests); empty: assets cannot be loaded from files and every Load gives an empty
-/// handle with a message.
-void SetAssetRoot(std::filesystem::path root);
-const std::filesystem::path& AssetRoot();
-/// Whether `path` is a plain relative path inside the content folder (no "..", not
-/// absolute); logs why not.
-bool IsSafeAssetPath(const std::string& path);
-
 /// A GL object of one kind, given back when its asset dies.
 enum class GpuKind { Texture, Buffer, VertexArray, Framebuffer, Renderbuffer };
 /// Called by asset destructors; the renderer deletes queued objects at its next frame.

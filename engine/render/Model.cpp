@@ -3,6 +3,7 @@
 #include "engine/render/AssetData.h"
 #include "engine/render/ModelData.h"
 #include "engine/animation/AnimationClipData.h"
+#include "engine/content/ContentPaths.h"
 #include "engine/render/ModelNodes.h"
 #include "platform/Log.h"
 #include "platform/World.h"
@@ -21,14 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Models by content path, for the content folder they were read from.
+// Models by file: a file is read once and shared.
 std::map<std::string, std::shared_ptr<const Model::Data>, std::less<>>& Cache() {
   static std::map<std::string, std::shared_ptr<const Model::Data>, std::less<>> cache;
-  static fs::path filledFrom;
-  if (filledFrom != render::AssetRoot()) {
-    cache.clear();
-    filledFrom = render::AssetRoot();
-  }
   return cache;
 }
 
@@ -47,43 +43,42 @@ const AssetRef kNoAsset;
 bool IsModelFile(const fs::path& file) { return file.extension() == ".glb" || file.extension() == ".gltf"; }
 
 // Reads and parses one model file; null with `error` set when it cannot be used.
-std::shared_ptr<Model::Data> ReadModel(const fs::path& root, const std::string& path, std::string& error) {
+std::shared_ptr<Model::Data> ReadModel(const ContentRoot& root, const std::string& path, const fs::path& file,
+                                       std::string& error) {
   if (!IsModelFile(path)) {
     error = "a model is a .glb or .gltf file";
     return nullptr;
   }
-  std::ifstream in(root / path, std::ios::binary);
+  std::ifstream in(file, std::ios::binary);
   if (!in) {
-    error = fmt::format("cannot open {}", (root / path).generic_string());
+    error = fmt::format("cannot open {}", file.generic_string());
     return nullptr;
   }
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return ParseGltf(bytes, path, root, fs::path(path).parent_path().generic_string(), error);
+  return ParseGltf(bytes, path, root.folder(), fs::path(path).parent_path().generic_string(), error);
 }
 
 }  // namespace
 
-Model Model::Load(const AssetRef& ref) {
+Model Model::Load(const ContentRoot& root, const AssetRef& ref) {
   if (ref.empty()) return {};
+  const ResolvedPath resolved = root.Resolve(ref.path);
+  if (!resolved) {
+    Report(fmt::format("model: {}", resolved.error));
+    return {};
+  }
+  const std::string file = resolved.file.string();
   auto& cache = Cache();
-  if (auto it = cache.find(ref.path); it != cache.end()) return Model(it->second);
-  if (!render::IsSafeAssetPath(ref.path)) {
-    Report(fmt::format("model \"{}\": not a plain path inside the content folder", ref.path));
-    return {};
-  }
-  if (render::AssetRoot().empty()) {
-    Report(fmt::format("model \"{}\": no content folder is set", ref.path));
-    return {};
-  }
+  if (auto it = cache.find(file); it != cache.end()) return Model(it->second);
   std::string error;
-  std::shared_ptr<Data> data = ReadModel(render::AssetRoot(), ref.path, error);
+  std::shared_ptr<Data> data = ReadModel(root, ref.path, resolved.file, error);
   if (!data) {
     Report(fmt::format("model \"{}\": {}", ref.path, error));
     return {};
   }
   for (const std::string& problem : data->problems) Report(problem);
   std::shared_ptr<const Data> shared = std::move(data);
-  cache.emplace(ref.path, shared);
+  cache.emplace(file, shared);
   return Model(std::move(shared));
 }
 
@@ -123,18 +118,18 @@ std::vector<std::string> TakeModelLoadErrors() {
 
 void ForgetUnusedModels() { std::erase_if(Cache(), [](const auto& entry) { return entry.second.use_count() == 1; }); }
 
-std::string CheckModelFiles(const fs::path& contentDir) {
+std::string CheckModelFiles(const ContentRoot& root) {
   std::vector<fs::path> files;
   std::error_code ec;
-  for (fs::recursive_directory_iterator it(contentDir / "models", ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::recursive_directory_iterator it(root.folder() / "models", ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code fileEc;
     if (it->is_regular_file(fileEc) && IsModelFile(it->path())) files.push_back(it->path());
   }
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
-    const std::string path = file.lexically_relative(contentDir).generic_string();
+    const std::string path = file.lexically_relative(root.folder()).generic_string();
     std::string error;
-    const std::shared_ptr<Model::Data> data = ReadModel(contentDir, path, error);
+    const std::shared_ptr<Model::Data> data = ReadModel(root, path, file, error);
     if (!data) return fmt::format("{}: {}", file.generic_string(), error);
     if (!data->problems.empty()) return fmt::format("{}: {}", file.generic_string(), data->problems.front());
   }

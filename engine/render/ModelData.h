@@ -87,9 +87,9 @@ std::shared_ptr<Model::Data> ParseGltf(std::string_view bytes, const std::string
 std::vector<std::string> TakeModelLoadErrors();
 /// Forgets loaded models nothing else holds.
 void ForgetUnusedModels();
-/// The content check of every file under `contentDir`/models/: the first problem of a
-/// .glb or .gltf file, naming it; empty when all load cleanly.
-std::string CheckModelFiles(const std::filesystem::path& contentDir);
+/// The content check of every file under the content folder's models/: the first
+/// problem of a .glb or .gltf file, naming it; empty when all load cleanly.
+std::string CheckModelFiles(const ContentRoot& root);
 
 namespace skinning {
 

@@ -1,5 +1,6 @@
 // Asset handles of the renderer: textures, render textures, materials and meshes, read
 // from the content folder once and shared.
+#include "engine/content/ContentPaths.h"
 #include "engine/render/AssetData.h"
 #include "engine/render/Renderers.h"
 #include "platform/Log.h"
@@ -22,8 +23,8 @@ namespace hw {
 namespace render {
 
 namespace {
+// Loaded assets by file: a file is read once and shared.
 struct AssetState {
-  std::filesystem::path root;
   std::vector<std::pair<GpuKind, unsigned>> released;
   std::map<std::string, std::weak_ptr<Texture::Data>, std::less<>> textures;
   std::map<std::string, std::shared_ptr<Material::Data>, std::less<>> materials;
@@ -33,32 +34,27 @@ AssetState& State() {
   return state;
 }
 
-bool ReadFile(const std::string& path, std::string& out) {
-  if (!IsSafeAssetPath(path)) return false;
-  if (State().root.empty()) {
-    log::Error("asset \"{}\": no content folder is set", path);
-    return false;
+// The file `path` names under `root`, as a cache key; empty, after one Error line
+// naming the `kind` of asset and the path, when it names none.
+std::string FileOf(const ContentRoot& root, const std::string& path, std::string_view kind) {
+  const ResolvedPath resolved = root.Resolve(path);
+  if (!resolved) {
+    log::Error("{}: {}", kind, resolved.error);
+    return {};
   }
-  std::ifstream in(State().root / path, std::ios::binary);
+  return resolved.file.string();
+}
+
+bool ReadFile(const std::string& path, const std::string& file, std::string_view kind, std::string& out) {
+  std::ifstream in(file, std::ios::binary);
   if (!in) {
-    log::Error("asset \"{}\": cannot open {}", path, (State().root / path).string());
+    log::Error("{} \"{}\": cannot open {}", kind, path, file);
     return false;
   }
   out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return true;
 }
 }  // namespace
-
-void SetAssetRoot(std::filesystem::path root) { State().root = std::move(root); }
-const std::filesystem::path& AssetRoot() { return State().root; }
-
-bool IsSafeAssetPath(const std::string& path) {
-  const std::filesystem::path p(path);
-  bool ok = !path.empty() && !p.is_absolute() && path.find('\\') == std::string::npos;
-  for (const auto& part : p) ok = ok && part != "..";
-  if (!ok) log::Error("asset \"{}\": not a plain path inside the content folder", path);
-  return ok;
-}
 
 void ReleaseGpuObject(GpuKind kind, unsigned name) {
   if (name != 0) State().released.emplace_back(kind, name);
@@ -84,16 +80,18 @@ const std::string kNoName;
 
 // ---- textures ----------------------------------------------------------------------
 
-Texture Texture::Load(const AssetRef& ref) {
+Texture Texture::Load(const ContentRoot& root, const AssetRef& ref) {
   if (ref.empty()) return {};
+  // A material showing what a camera draws names the same render texture file.
+  if (ref.path.ends_with(".rendertexture")) return RenderTexture::Load(root, ref);
+  const std::string file = render::FileOf(root, ref.path, "texture");
+  if (file.empty()) return {};
   auto& cache = render::State().textures;
-  if (auto it = cache.find(ref.path); it != cache.end()) {
+  if (auto it = cache.find(file); it != cache.end()) {
     if (auto alive = it->second.lock()) return Texture(alive);
   }
-  // A material showing what a camera draws names the same render texture file.
-  if (ref.path.ends_with(".rendertexture")) return RenderTexture::Load(ref);
   std::string bytes;
-  if (!render::ReadFile(ref.path, bytes)) return {};
+  if (!render::ReadFile(ref.path, file, "texture", bytes)) return {};
   int w = 0, h = 0;
   std::vector<unsigned char> pixels;
   std::string error;
@@ -102,7 +100,7 @@ Texture Texture::Load(const AssetRef& ref) {
     return {};
   }
   Texture texture = render::MakeTexture(ref, w, h, std::move(pixels));
-  cache[ref.path] = texture.data();
+  cache[file] = texture.data();
   return texture;
 }
 
@@ -135,14 +133,16 @@ RenderTexture RenderTexture::Create(int width, int height) {
 // A render texture file (NAME.rendertexture) is JSON: {"width": 512, "height": 256}. Every
 // load of one path gives the same texture, so the camera drawing into it and the
 // materials showing it meet.
-RenderTexture RenderTexture::Load(const AssetRef& ref) {
+RenderTexture RenderTexture::Load(const ContentRoot& root, const AssetRef& ref) {
   if (ref.empty()) return {};
+  const std::string file = render::FileOf(root, ref.path, "render texture");
+  if (file.empty()) return {};
   auto& cache = render::State().textures;
-  if (auto it = cache.find(ref.path); it != cache.end()) {
+  if (auto it = cache.find(file); it != cache.end()) {
     if (auto alive = it->second.lock(); alive && alive->renderTarget) return RenderTexture(alive);
   }
   std::string text;
-  if (!render::ReadFile(ref.path, text)) return {};
+  if (!render::ReadFile(ref.path, file, "render texture", text)) return {};
   const auto json = nlohmann::json::parse(text, nullptr, false);
   if (json.is_discarded() || !json.is_object() || !json.contains("width") || !json.contains("height") ||
       !json["width"].is_number_integer() || !json["height"].is_number_integer()) {
@@ -152,7 +152,7 @@ RenderTexture RenderTexture::Load(const AssetRef& ref) {
   RenderTexture texture = Create(json["width"].get<int>(), json["height"].get<int>());
   if (texture) {
     texture.data_->asset = ref;
-    cache[ref.path] = texture.data_;
+    cache[file] = texture.data_;
   }
   return texture;
 }
@@ -168,12 +168,14 @@ Material Material::Create(std::string_view shaderName) {
 // A material file is JSON: {"shader": "Standard", "parameters": {"_Color": [1, 0, 0, 1],
 // "_MainTex": "textures/wall.png", "_Intensity": 0.5}}. Four numbers are a colour,
 // a string a texture, one number a float.
-Material Material::Load(const AssetRef& ref) {
+Material Material::Load(const ContentRoot& root, const AssetRef& ref) {
   if (ref.empty()) return {};
+  const std::string file = render::FileOf(root, ref.path, "material");
+  if (file.empty()) return {};
   auto& cache = render::State().materials;
-  if (auto it = cache.find(ref.path); it != cache.end()) return Material(it->second);
+  if (auto it = cache.find(file); it != cache.end()) return Material(it->second);
   std::string text;
-  if (!render::ReadFile(ref.path, text)) return {};
+  if (!render::ReadFile(ref.path, file, "material", text)) return {};
   const auto json = nlohmann::json::parse(text, nullptr, false);
   if (json.is_discarded() || !json.is_object() || !json.contains("shader") || !json["shader"].is_string()) {
     log::Error("material \"{}\": expected a JSON object with a \"shader\" name", ref.path);
@@ -192,7 +194,7 @@ Material Material::Load(const AssetRef& ref) {
       if (value.is_number()) {
         data->params[name] = value.get<float>();
       } else if (value.is_string()) {
-        data->params[name] = Texture::Load(AssetRef{value.get<std::string>()});
+        data->params[name] = Texture::Load(root, AssetRef{value.get<std::string>()});
       } else if (value.is_array() && value.size() == 4 &&
                  std::all_of(value.begin(), value.end(), [](const auto& v) { return v.is_number(); })) {
         data->params[name] =
@@ -204,7 +206,7 @@ Material Material::Load(const AssetRef& ref) {
       }
     }
   }
-  cache[ref.path] = data;
+  cache[file] = data;
   return Material(data);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/ui/TextLayout.h"
 
+#include "engine/content/ContentPaths.h"
 #include "engine/render/AssetData.h"
 #include "platform/Log.h"
 
@@ -56,14 +57,20 @@ uint32_t NextCodepoint(std::string_view s, size_t& i) {
 }
 }  // namespace
 
-Font Font::Load(const AssetRef& ref) {
+Font Font::Load(const ContentRoot& root, const AssetRef& ref) {
   if (ref.empty()) return {};
+  const ResolvedPath resolved = root.Resolve(ref.path);
+  if (!resolved) {
+    log::Error("font: {}", resolved.error);
+    return {};
+  }
+  // By file: a font is read once and shared.
   static std::map<std::string, std::shared_ptr<const Data>, std::less<>> cache;
-  if (auto it = cache.find(ref.path); it != cache.end()) return Font(it->second);
-  if (!render::IsSafeAssetPath(ref.path)) return {};
-  auto data = ReadFont(render::AssetRoot() / ref.path, ref);
+  const std::string file = resolved.file.string();
+  if (auto it = cache.find(file); it != cache.end()) return Font(it->second);
+  auto data = ReadFont(resolved.file, ref);
   if (!data) return {};
-  cache[ref.path] = data;
+  cache[file] = data;
   return Font(data);
 }
 

@@ -314,6 +314,8 @@ struct World::Impl {
       }
       std::unique_ptr<Component> made = info->create();
       made->enabled_ = c->enabled_;
+      // On its object before its fields are set, so assets load from this world's content.
+      made->gameObject_ = &copy;
       for (const FieldInfo& f : info->fields) f.set(*made, f.get(*c));
       components[c.get()] = &copy.AddComponent(std::move(made));
     }
@@ -463,27 +465,6 @@ void World::DontDestroyOnLoad(GameObject& object) {
   GameObject* root = &object;
   while (root->parent_) root = root->parent_;
   root->survivesSceneChange_ = true;
-}
-
-GameObject* World::Find(std::string_view nameOrPath, bool includeInactive) const {
-  auto visible = [&](const GameObject* o) { return o && (includeInactive || o->activeInHierarchy_); };
-  if (const size_t slash = nameOrPath.find('/'); slash != std::string_view::npos) {
-    const std::string_view first = nameOrPath.substr(0, slash);
-    for (const auto& r : impl_->roots) {
-      if (r->name_ != first) continue;
-      GameObject* found = r->FindChild(nameOrPath.substr(slash + 1));
-      if (visible(found)) return found;
-    }
-    return nullptr;
-  }
-  GameObject* found = nullptr;
-  for (const auto& r : impl_->roots) {
-    r->ForEachInTree([&](GameObject& o) {
-      if (!found && o.name_ == nameOrPath && visible(&o)) found = &o;
-    });
-    if (found) break;
-  }
-  return found;
 }
 
 GameObject* World::FindWithTag(std::string_view tag, bool includeInactive) const {
@@ -740,25 +721,6 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorldTransform) {
   }
   World::Impl::MarkInScene(*this, newParent ? newParent->inScene_ : wasInScene);
   im.SetTreeActive(*this, newParent ? newParent->activeInHierarchy_ : true);
-}
-
-GameObject* GameObject::FindChild(std::string_view path) const {
-  const GameObject* at = this;
-  while (!path.empty()) {
-    const size_t slash = path.find('/');
-    const std::string_view part = path.substr(0, slash);
-    const GameObject* next = nullptr;
-    for (const auto& c : at->children_) {
-      if (c->name_ == part) {
-        next = c.get();
-        break;
-      }
-    }
-    if (!next) return nullptr;
-    at = next;
-    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-  }
-  return at == this ? nullptr : const_cast<GameObject*>(at);
 }
 
 std::string GameObject::Path() const { return parent_ ? parent_->Path() + "/" + name_ : name_; }

@@ -2,6 +2,8 @@
 // binary whose chunks hold together, with the skeleton bones, clips, moving furniture
 // nodes, embedded PNG textures and size the game and docs/models.md promise. These
 // checks read the files themselves, so they run without Blender.
+#include "support/ContentRoots.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -17,7 +19,7 @@
 namespace hw::test {
 namespace {
 
-const std::string kModels = std::string(HELLWAVE_SOURCE_CONTENT) + "/models/";
+const std::string kModels = (hw::test::SourceContent().folder() / "models/").string();
 
 struct Glb {
   nlohmann::json json;

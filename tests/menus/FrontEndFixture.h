@@ -6,6 +6,7 @@
 #include "platform/PrefStore.h"
 #include "platform/UI.h"
 #include "platform/World.h"
+#include "support/ContentRoots.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ struct LogCatcher {
 
 struct FrontEnd {
   RecordingPrefs prefs;
-  ContentLibrary content{std::string(HELLWAVE_TEST_FIXTURES) + "/../../content"};
+  ContentLibrary content{SourceContent()};
   World world{World::Services{&prefs, &content, nullptr, {}}};
 
   ~FrontEnd() { content.ForgetTemplates(); }

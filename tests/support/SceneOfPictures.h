@@ -1,10 +1,8 @@
 #pragma once
 // A scene of a windowed run's content, built headless and laid out as for its pictures:
-// an object is drawn where the scene's main camera projects it. Assets (models, clips,
-// pictures) load from the same content folder while it lives.
-#include "engine/animation/AnimationClipData.h"
+// an object is drawn where the scene's main camera projects it.
 #include "engine/content/ContentLibrary.h"
-#include "engine/render/AssetData.h"
+#include "engine/content/ContentPaths.h"
 #include "platform/Render.h"
 #include "platform/Screen.h"
 #include "platform/World.h"
@@ -16,24 +14,16 @@
 namespace hw::test {
 
 struct SceneOfPictures {
-  std::filesystem::path assetsBefore = render::AssetRoot();
-  std::filesystem::path clipsBefore = ClipContentDir();
   ContentLibrary library;
   World world{World::Services{nullptr, &library, nullptr, {}}};
   const Camera* camera = nullptr;
 
-  SceneOfPictures(const char* content, std::string_view scene, const Screenshot& shot) : library(content) {
-    render::SetAssetRoot(content);
-    SetClipContentDir(content);
+  SceneOfPictures(const char* content, std::string_view scene, const Screenshot& shot) : library(ContentRoot(content)) {
     Screen::SetSize(shot.width, shot.height);
     world.LoadSceneNow(scene);
     camera = MainCamera(world);
   }
-  ~SceneOfPictures() {
-    Screen::SetSize(1280, 720);
-    render::SetAssetRoot(assetsBefore);
-    SetClipContentDir(clipsBefore);
-  }
+  ~SceneOfPictures() { Screen::SetSize(1280, 720); }
   SceneOfPictures(const SceneOfPictures&) = delete;
   SceneOfPictures& operator=(const SceneOfPictures&) = delete;
 

@@ -3,6 +3,7 @@
 // scenes that play them.
 #include "AnimationFixture.h"
 #include "engine/content/ContentLibrary.h"
+#include "support/ContentRoots.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -19,14 +20,14 @@ using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-/// A content folder of its own that clips load from while it lives.
+/// A content folder of its own that clips load from.
 struct ClipFolder : ::testing::Test {
   TempDir root{"hellwave-clips"};
+  ContentRoot content{root.Path()};
   ClipFolder() {
     for (const char* sub : {"clips", "scenes", "templates"}) fs::create_directories(root.Path() / sub);
-    SetClipContentDir(root.Path());
   }
-  ~ClipFolder() override { SetClipContentDir(HELLWAVE_SOURCE_CONTENT); }
+  ~ClipFolder() override { ForgetUnusedClips(); }
   void Write(const std::string& path, std::string_view text) const {
     std::ofstream(root.Path() / path, std::ios::binary) << text;
   }
@@ -44,7 +45,7 @@ constexpr std::string_view kWave = R"({
 TEST_F(ClipFolder, AGoodFileLoadsOnceAndIsShared) {
   Write("clips/Wave.json", kWave);
   ErrorLines errors;
-  const AnimationClip a = AnimationClip::Load({"clips/Wave.json"});
+  const AnimationClip a = AnimationClip::Load(content, {"clips/Wave.json"});
   ASSERT_FALSE(a.empty());
   EXPECT_EQ(a.name(), "Wave") << "named after the file";
   EXPECT_EQ(a.asset().path, "clips/Wave.json");
@@ -54,15 +55,15 @@ TEST_F(ClipFolder, AGoodFileLoadsOnceAndIsShared) {
   EXPECT_EQ(a.events()[0].functionName, "Lift") << "in time order";
   EXPECT_EQ(*a.events()[0].parameter.get<std::string>(), "left");
   EXPECT_TRUE(a.events()[1].parameter.isNone());
-  EXPECT_EQ(AnimationClip::Load({"clips/Wave.json"}), a);
-  EXPECT_TRUE(AnimationClip::Load({}).empty());
+  EXPECT_EQ(AnimationClip::Load(content, {"clips/Wave.json"}), a);
+  EXPECT_TRUE(AnimationClip::Load(content, {}).empty());
   EXPECT_TRUE(errors.lines.empty());
 }
 
 TEST_F(ClipFolder, NameAndLengthMayBeGiven) {
   Write("clips/Named.json", R"({"name": "wave", "length": 2, "curves": [
       {"path": "", "property": "localScale", "keys": [[0, 1, 1, 1], [1, 2, 2, 2]]}]})");
-  const AnimationClip clip = AnimationClip::Load({"clips/Named.json"});
+  const AnimationClip clip = AnimationClip::Load(content, {"clips/Named.json"});
   EXPECT_EQ(clip.name(), "wave");
   EXPECT_FLOAT_EQ(clip.length(), 2);
 }
@@ -80,11 +81,11 @@ TEST_P(BadClips, GiveOneErrorNamingTheFileAndAnEmptyHandle) {
   const BadClip& c = GetParam();
   if (c.text) Write("clips/Bad.json", c.text);
   ErrorLines errors;
-  EXPECT_TRUE(AnimationClip::Load({"clips/Bad.json"}).empty());
+  EXPECT_TRUE(AnimationClip::Load(content, {"clips/Bad.json"}).empty());
   ASSERT_EQ(errors.lines.size(), 1u);
   EXPECT_THAT(errors.lines[0], AllOf(HasSubstr("clips/Bad.json"), HasSubstr(c.why)));
   if (c.text) {
-    EXPECT_THAT(CheckClipFiles(root.Path()), AllOf(HasSubstr("clips/Bad.json"), HasSubstr(c.why)));
+    EXPECT_THAT(CheckClipFiles(content), AllOf(HasSubstr("clips/Bad.json"), HasSubstr(c.why)));
   }
 }
 
@@ -130,7 +131,7 @@ TEST_F(ClipFolder, OnlyJsonFilesUnderClipsAreClips) {
   Write("scenes/Sneaky.json", kWave);
   for (const char* path : {"scenes/Sneaky.json", "clips/../scenes/Sneaky.json", "/etc/passwd"}) {
     ErrorLines errors;
-    EXPECT_TRUE(AnimationClip::Load({path}).empty()) << path;
+    EXPECT_TRUE(AnimationClip::Load(content, {path}).empty()) << path;
     ASSERT_EQ(errors.lines.size(), 1u) << path;
     EXPECT_THAT(errors.lines[0], HasSubstr(path));
   }
@@ -141,7 +142,7 @@ TEST_F(ClipFolder, ASceneFilePlaysItsDefaultClip) {
       {"path": "Head", "property": "localPosition", "keys": [[0, 0, 0, 0], [1, 0, 1, 0]]}]})");
   Write("scenes/Bob.json", R"({"objects": [{"name": "Bob", "children": [{"name": "Head"}],
       "components": [{"type": "Animation", "clip": "clips/Bob.json"}]}]})");
-  ContentLibrary library(root.Path());
+  ContentLibrary library(content);
   World world(World::Services{nullptr, &library, nullptr, {}});
   AnimationSystem system(world);
   world.LoadSceneNow("Bob");
@@ -183,7 +184,7 @@ class CameraClips : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(CameraClips, DipAndComeBackToRest) {
   ErrorLines errors;
-  const AnimationClip clip = AnimationClip::Load({fmt::format("clips/{}.json", GetParam())});
+  const AnimationClip clip = AnimationClip::Load(SourceContent(), {fmt::format("clips/{}.json", GetParam())});
   ASSERT_FALSE(clip.empty()) << (errors.lines.empty() ? "" : errors.lines[0]);
   EXPECT_EQ(clip.name(), GetParam()) << "the name the player's rig plays it by";
   EXPECT_EQ(clip.wrapMode(), WrapMode::Once);
@@ -232,7 +233,7 @@ struct CheckedFolder : ClipFolder {
         {{"path": "{}", "property": "{}", "keys": [{}]}}]}})",
                                           path, property, key));
     ForgetUnusedClips();  // the file changed: read it again
-    return CheckContent(root.Path());
+    return CheckContent(content);
   }
 };
 
@@ -252,7 +253,7 @@ TEST_F(CheckedFolder, NamesTheFileObjectAndCurveThatFindNothing) {
 
 TEST_F(CheckedFolder, NamesABadClipFile) {
   Write("clips/Reach.json", R"({"curves": [{"path": "Arm", "property": "localPosition", "keys": [[0, 1]]}]})");
-  EXPECT_THAT(CheckContent(root.Path()), AllOf(HasSubstr("clips/Reach.json"), HasSubstr("keys[0]")));
+  EXPECT_THAT(CheckContent(content), AllOf(HasSubstr("clips/Reach.json"), HasSubstr("keys[0]")));
 }
 
 TEST_F(CheckedFolder, NamesAClipTheSceneCannotLoad) {
@@ -260,7 +261,7 @@ TEST_F(CheckedFolder, NamesAClipTheSceneCannotLoad) {
   Write("other/Reach.json", kWave);
   Write("scenes/Rig.json", R"({"objects": [{"name": "Rig",
       "components": [{"type": "Animation", "clip": "other/Reach.json"}]}]})");
-  EXPECT_THAT(CheckContent(root.Path()), AllOf(HasSubstr("scenes/Rig.json"), HasSubstr("under clips/")));
+  EXPECT_THAT(CheckContent(content), AllOf(HasSubstr("scenes/Rig.json"), HasSubstr("under clips/")));
 }
 
 }  // namespace

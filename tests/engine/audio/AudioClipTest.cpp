@@ -3,6 +3,7 @@
 #include "engine/audio/AudioClipData.h"
 #include "platform/Audio.h"
 #include "platform/Log.h"
+#include "support/ContentRoots.h"
 #include "support/ErrorLines.h"
 
 #include <gtest/gtest.h>
@@ -50,15 +51,13 @@ std::vector<std::uint8_t> Wav16(const std::vector<std::int16_t>& samples, int ch
 struct ClipFiles : ::testing::Test {
   fs::path dir = fs::temp_directory_path() / ("hw-audio-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                                               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  ContentRoot root{dir};
   test::ErrorLines errorLines;
   std::vector<std::string>& errors = errorLines.lines;
 
-  ClipFiles() {
-    fs::create_directories(dir / "audio");
-    SetAudioContentDir(dir);
-  }
+  ClipFiles() { fs::create_directories(dir / "audio"); }
   ~ClipFiles() override {
-    SetAudioContentDir(HELLWAVE_SOURCE_CONTENT);
+    ForgetUnusedAudioClips();
     fs::remove_all(dir);
   }
   void Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
@@ -69,7 +68,7 @@ struct ClipFiles : ::testing::Test {
 
 TEST_F(ClipFiles, AWavFileLoadsOnceAndIsShared) {
   Write("beep.wav", Wav16({0, 16384, -32768, 32767}, 2, 22050));
-  const AudioClip a = AudioClip::Load({"audio/beep.wav"});
+  const AudioClip a = AudioClip::Load(root, {"audio/beep.wav"});
   ASSERT_FALSE(a.empty());
   EXPECT_EQ(a.channels(), 2);
   EXPECT_EQ(a.samples(), 2);
@@ -79,8 +78,26 @@ TEST_F(ClipFiles, AWavFileLoadsOnceAndIsShared) {
   EXPECT_EQ(a.asset().path, "audio/beep.wav");
   const std::vector<float> expected{0, 0.5f, -1, 32767 / 32768.0f};
   EXPECT_EQ(a.data()->samples, expected);
-  EXPECT_EQ(AudioClip::Load({"audio/beep.wav"}), a) << "the second load is the same asset";
+  EXPECT_EQ(AudioClip::Load(root, {"audio/beep.wav"}), a) << "the second load is the same asset";
+  EXPECT_EQ(AudioClip::Load(root, {"./audio/beep.wav"}), a) << "another spelling of the same file";
   EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(ClipFiles, TheSamePathUnderAnotherContentFolderIsAnotherClip) {
+  Write("beep.wav", Wav16({0, 0}, 2, 22050));
+  const fs::path otherDir = dir / "other";
+  fs::create_directories(otherDir / "audio");
+  const std::vector<std::uint8_t> mono = Wav16({0, 0, 0}, 1, 11025);
+  std::ofstream(otherDir / "audio" / "beep.wav", std::ios::binary)
+      .write(reinterpret_cast<const char*>(mono.data()), static_cast<std::streamsize>(mono.size()));
+  const AudioClip here = AudioClip::Load(root, {"audio/beep.wav"});
+  const AudioClip there = AudioClip::Load(ContentRoot(otherDir), {"audio/beep.wav"});
+  ASSERT_FALSE(here.empty());
+  ASSERT_FALSE(there.empty());
+  EXPECT_NE(here, there);
+  EXPECT_EQ(here.channels(), 2);
+  EXPECT_EQ(there.channels(), 1);
+  EXPECT_EQ(there.frequency(), 11025);
 }
 
 TEST_F(ClipFiles, ABadClipGivesAnEmptyHandleAndOneErrorNamingTheFile) {
@@ -106,13 +123,13 @@ TEST_F(ClipFiles, ABadClipGivesAnEmptyHandleAndOneErrorNamingTheFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     errors.clear();
-    EXPECT_TRUE(AudioClip::Load({c.path}).empty());
+    EXPECT_TRUE(AudioClip::Load(root, {c.path}).empty());
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find(c.path), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find(c.says), std::string::npos) << errors[0];
   }
   errors.clear();
-  EXPECT_TRUE(AudioClip::Load({""}).empty());
+  EXPECT_TRUE(AudioClip::Load(root, {""}).empty());
   EXPECT_TRUE(errors.empty()) << "an empty path is no asset, not an error";
 }
 
@@ -128,7 +145,7 @@ TEST(ClipsFromSamples, BadArgumentsGiveAnEmptyClip) {
 // The generated sound set (tools/make_sounds.py): every file plays, in the one format,
 // and all of it stays small.
 TEST(SoundSet, EveryGeneratedClipIsShortSixteenBitMonoAtTheGameRate) {
-  const fs::path audio = fs::path(HELLWAVE_SOURCE_CONTENT) / "audio";
+  const fs::path audio = test::SourceContent().folder() / "audio";
   ASSERT_TRUE(fs::is_directory(audio));
   std::uintmax_t total = 0;
   int count = 0;

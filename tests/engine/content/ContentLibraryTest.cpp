@@ -4,6 +4,7 @@
 #include "platform/UI.h"
 #include "platform/World.h"
 
+#include "support/ContentRoots.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -91,6 +92,7 @@ class ContentFolder {
     Write("scenes/" + name + ".json", R"({"objects": [)" + objects + "]}");
   }
   fs::path dir() const { return root_.Path() / "content"; }
+  ContentRoot root() const { return ContentRoot(dir()); }
 
  private:
   test::TempDir root_{"hellwave-content"};
@@ -132,7 +134,7 @@ class ContentLibraryTest : public ::testing::Test {
   }
 
   ContentFolder folder;
-  ContentLibrary library{folder.dir()};
+  ContentLibrary library{folder.root()};
   World world{ServicesFor(library)};
 };
 
@@ -514,7 +516,7 @@ TEST_P(ContentBadContent, IsRefusedWithOneMessageAndLeavesNothing) {
   folder.Write("templates/Crate.json", R"({"name": "Crate",
     "components": [{"type": "ContentProbe", "count": 1}], "children": [{"name": "Lid", "components": [{"type": "ContentMarker"}]}]})");
   for (const auto& [file, text] : bad.files) folder.Write(file, text);
-  ContentLibrary library(folder.dir());
+  ContentLibrary library(folder.root());
   World world(ServicesFor(library));
 
   std::string message;
@@ -549,8 +551,15 @@ TEST(ContentCheck, PassesGoodContentWithoutCallingAnyComponent) {
   folder.Write("scenes/.Main.json.swp", "editor junk is ignored");
   const int awakesBefore = ContentProbe::Awakes();
 
-  EXPECT_EQ(CheckContent(folder.dir()), "");
+  EXPECT_EQ(CheckContent(folder.root()), "");
   EXPECT_EQ(ContentProbe::Awakes(), awakesBefore);
+}
+
+// The game's own content is checked by the executable (content/check-content).
+TEST(ContentCheck, PassesEveryTestFixture) {
+  for (const char* fixture : {"front_end", "render", "two_scenes"}) {
+    EXPECT_EQ(CheckContent(FixtureContent(fixture)), "") << fixture;
+  }
 }
 
 TEST(ContentCheck, ReportsTheFirstProblem) {
@@ -570,10 +579,10 @@ TEST(ContentCheck, ReportsTheFirstProblem) {
   for (const Case& c : cases) {
     ContentFolder folder;
     for (const auto& [file, text] : c.files) folder.Write(file, text);
-    const std::string message = CheckContent(folder.dir());
+    const std::string message = CheckContent(folder.root());
     for (const std::string& part : c.expected) EXPECT_THAT(message, HasSubstr(part));
   }
-  EXPECT_THAT(CheckContent("/nonexistent/hellwave/content"), HasSubstr("no such content folder"));
+  EXPECT_THAT(CheckContent(ContentRoot("/nonexistent/hellwave/content")), HasSubstr("no such content folder"));
 }
 
 }  // namespace

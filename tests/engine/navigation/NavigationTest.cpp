@@ -137,7 +137,7 @@ TEST(NavMeshBake, TheSceneFilesAgentRadiusDecidesWhoFitsThroughADoorway) {
     std::filesystem::create_directories(content.Path() / "scenes");
     std::ofstream(content.Path() / "scenes" / "Level.json")
         << R"({"settings": )" << c.settings << R"(, "objects": []})";
-    ContentLibrary library(content.Path());
+    ContentLibrary library{ContentRoot(content.Path())};
     World world{World::Services{nullptr, &library, nullptr, {}}};
     NavigationSystem::Options options;
     options.geometry = [](World&, LayerMask) { return FloorWithDoorway(); };

@@ -1,6 +1,7 @@
 // Scene-data side of physics: material files and content mistakes, each one message.
 #include "PhysicsFixture.h"
 #include "platform/Log.h"
+#include "engine/content/ContentPaths.h"
 #include "support/TempDir.h"
 #include "support/ErrorLines.h"
 
@@ -22,10 +23,10 @@ TEST(PhysicMaterialFiles, ValuesAreReadAndMistakesNamedWithDefaultsKept) {
   std::ofstream(dir.File("physics/ice.json")) << R"({"dynamicFriction": 0.05, "frictionCombine": "Minimum"})";
   std::ofstream(dir.File("physics/bad.json")) << R"({"bounciness": 3, "frictionCombine": "Sticky", "colour": 1})";
   std::ofstream(dir.File("physics/broken.json")) << "{ not json";
-  SetPhysicsContentDirectory(dir.Path());
+  const ContentRoot root(dir.Path());
   ErrorLines errors;
 
-  const PhysicMaterial ice = PhysicMaterial::Load({"physics/ice.json"});
+  const PhysicMaterial ice = PhysicMaterial::Load(root, {"physics/ice.json"});
   EXPECT_FLOAT_EQ(ice.dynamicFriction, 0.05f);
   EXPECT_EQ(ice.frictionCombine, PhysicMaterialCombine::Minimum);
   EXPECT_EQ(ice.asset().path, "physics/ice.json");
@@ -44,7 +45,7 @@ TEST(PhysicMaterialFiles, ValuesAreReadAndMistakesNamedWithDefaultsKept) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     errors.lines.clear();
-    const PhysicMaterial m = PhysicMaterial::Load({c.path});
+    const PhysicMaterial m = PhysicMaterial::Load(root, {c.path});
     EXPECT_FLOAT_EQ(m.bounciness, 0);
     EXPECT_EQ(m.frictionCombine, PhysicMaterialCombine::Average);
     ASSERT_EQ(errors.lines.size(), c.mentions.size());
@@ -53,7 +54,6 @@ TEST(PhysicMaterialFiles, ValuesAreReadAndMistakesNamedWithDefaultsKept) {
       EXPECT_THAT(errors.lines[i], HasSubstr(c.mentions[i]));
     }
   }
-  SetPhysicsContentDirectory({});
 }
 
 TEST(PhysicsContentMistakes, BadMassAndAMeshOnADynamicBodyAreNamedOnceAndMadeSafe) {

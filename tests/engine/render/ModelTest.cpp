@@ -4,6 +4,7 @@
 // cross-fades; and a pose taken over by a clip without a jump.
 #include "../animation/AnimationFixture.h"
 #include "engine/content/ContentLibrary.h"
+#include "engine/content/ContentPaths.h"
 #include "engine/render/AssetData.h"
 #include "engine/render/ModelData.h"
 #include "engine/render/Renderers.h"
@@ -24,19 +25,23 @@ using ::testing::HasSubstr;
 // A content folder of the test's own; asset loads read from it while the test runs.
 struct ModelFolder : AnimationFixture {
   TempDir root{"hellwave-models"};
-  std::filesystem::path before = render::AssetRoot();
+  ContentRoot content{root.Path()};
   ErrorLines errors;
 
   ModelFolder() {
-    render::SetAssetRoot(root.Path());
+    scenes.root = content;  // copies of objects load their models from it
     TakeModelLoadErrors();
   }
-  ~ModelFolder() override { render::SetAssetRoot(before); }
+  ~ModelFolder() override {
+    ForgetUnusedModels();
+    ForgetUnusedClips();
+  }
 
   void Write(const std::string& path, const std::string& bytes) { GltfWriter::Write(root.Path() / path, bytes); }
+  Model Load(const std::string& path) const { return Model::Load(content, AssetRef{path}); }
   Model WriteAndLoad(const std::string& path, GltfWriter writer, bool binary = true) {
     Write(path, binary ? writer.Binary() : writer.Text());
-    return Model::Load(AssetRef{path});
+    return Load(path);
   }
 };
 
@@ -107,7 +112,7 @@ TEST_F(ModelFolder, ReadsTheSkinOfTwoBonesItsNodesAndItsClips) {
     EXPECT_NEAR(model.bounds().size().y, 2, 1e-5);
   }
   EXPECT_TRUE(errors.lines.empty()) << ::testing::PrintToString(errors.lines);
-  EXPECT_EQ(Model::Load(AssetRef{"models/column.glb"}), Model::Load(AssetRef{"models/column.glb"})) << "read once, shared";
+  EXPECT_EQ(Load("models/column.glb"), Load("models/column.glb")) << "read once, shared";
 }
 
 TEST_F(ModelFolder, PicturesBesideTheModelAreItsTexturesAndAMissingOneIsNamed) {
@@ -127,7 +132,7 @@ TEST_F(ModelFolder, PicturesBesideTheModelAreItsTexturesAndAMissingOneIsNamed) {
   ASSERT_EQ(reported.size(), 1u);
   EXPECT_THAT(reported[0], HasSubstr("models/untextured.gltf"));
   EXPECT_THAT(reported[0], HasSubstr("missing.png"));
-  EXPECT_THAT(CheckModelFiles(root.Path()), HasSubstr("missing.png"));
+  EXPECT_THAT(CheckModelFiles(content), HasSubstr("missing.png"));
 }
 
 TEST_F(ModelFolder, APictureOutsideTheContentFolderIsNotRead) {
@@ -152,13 +157,13 @@ class MalformedModels : public ModelFolder, public ::testing::WithParamInterface
 TEST_P(MalformedModels, GiveAnEmptyModelAndAnErrorNamingTheFile) {
   const BadFile& c = GetParam();
   Write("models/broken.glb", c.bytes());
-  const Model model = Model::Load(AssetRef{"models/broken.glb"});
+  const Model model = Load("models/broken.glb");
   EXPECT_FALSE(model);
   const std::vector<std::string> reported = TakeModelLoadErrors();
   ASSERT_EQ(reported.size(), 1u);
   EXPECT_THAT(reported[0], HasSubstr("models/broken.glb"));
   EXPECT_THAT(reported[0], HasSubstr(c.says));
-  EXPECT_THAT(CheckModelFiles(root.Path()), HasSubstr("broken.glb"));
+  EXPECT_THAT(CheckModelFiles(content), HasSubstr("broken.glb"));
 }
 
 GltfWriter WithIndicesOf(std::vector<std::uint16_t> indices) {
@@ -245,7 +250,7 @@ struct ModelOnObject : ModelFolder {
   void Put(const std::string& path = "models/rig.glb") {
     Write(path, TwoBoneModel().Binary());
     renderer = &rig.AddComponent<ModelRenderer>();
-    renderer->model = Model::Load(AssetRef{path});
+    renderer->model = Load(path);
     renderer->Rebuild();
     lower = renderer->FindBone("Lower");
   }
@@ -296,10 +301,10 @@ TEST_F(ModelOnObject, ACrossFadeBetweenModelClipsBlendsTheBones) {
 
 TEST_F(ModelOnObject, AClipNamedInsideTheModelFileIsAClipAsset) {
   Write("models/named.glb", TwoBoneModel().Binary());
-  const AnimationClip lift = AnimationClip::Load(AssetRef{"models/named.glb#lift"});
+  const AnimationClip lift = AnimationClip::Load(content, AssetRef{"models/named.glb#lift"});
   ASSERT_TRUE(lift);
   EXPECT_EQ(lift.name(), "lift");
-  EXPECT_FALSE(AnimationClip::Load(AssetRef{"models/named.glb#crawl"}));
+  EXPECT_FALSE(AnimationClip::Load(content, AssetRef{"models/named.glb#crawl"}));
   const std::vector<std::string> clipErrors = TakeClipLoadErrors();
   ASSERT_EQ(clipErrors.size(), 1u);
   EXPECT_THAT(clipErrors[0], HasSubstr("models/named.glb"));
@@ -350,15 +355,13 @@ TEST_F(ModelOnObject, ACopyOfTheObjectTakesTheCopiedNodes) {
 struct CheckedModels : ModelFolder {
   CheckedModels() {
     for (const char* sub : {"scenes", "templates", "clips"}) std::filesystem::create_directories(root.Path() / sub);
-    SetClipContentDir(root.Path());
     Write("models/zombie.glb", TwoBoneModel().Binary());
   }
-  ~CheckedModels() override { SetClipContentDir(HELLWAVE_SOURCE_CONTENT); }
   std::string CheckScene(const std::string& model, const std::string& clips) {
     Write("scenes/Street.json", fmt::format(R"({{"objects": [{{"name": "Zombie", "components": [
         {{"type": "ModelRenderer", "model": "{}"}}, {{"type": "Animation", "clips": [{}]}}]}}]}})",
                                             model, clips));
-    return CheckContent(root.Path());
+    return CheckContent(content);
   }
 };
 

@@ -1,5 +1,6 @@
 // What the renderer keeps headless: built-in shapes and the text mesh format, camera
 // projections, materials, quality presets and the layout of texts.
+#include "engine/content/ContentPaths.h"
 #include "engine/render/AssetData.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Renderers.h"
@@ -229,26 +230,25 @@ TEST(TextureFiles, LoadOnceFromTheContentFolderAndRefuseOtherPaths) {
   std::filesystem::create_directories(dir.Path() / "screens");
   std::ofstream(dir.Path() / "screens" / "tv.rendertexture") << R"({"width": 64, "height": 32})";
   std::ofstream(dir.Path() / "screens" / "bad.rendertexture") << R"({"width": 64})";
-  render::SetAssetRoot(dir.Path());
-  const Texture a = Texture::Load({"textures/a.png"});
+  const ContentRoot root(dir.Path());
+  const Texture a = Texture::Load(root, {"textures/a.png"});
   ASSERT_TRUE(a);
   EXPECT_EQ(a.width(), 3);
   EXPECT_EQ(a.height(), 2);
   EXPECT_EQ(a.data()->pixels[0], 10);
   EXPECT_EQ(a.asset().path, "textures/a.png");
-  EXPECT_EQ(Texture::Load({"textures/a.png"}), a);  // read once, shared
+  EXPECT_EQ(Texture::Load(root, {"textures/a.png"}), a);  // read once, shared
   // A camera's target and a material's texture of one file are one texture.
-  const RenderTexture target = RenderTexture::Load({"screens/tv.rendertexture"});
+  const RenderTexture target = RenderTexture::Load(root, {"screens/tv.rendertexture"});
   ASSERT_TRUE(target);
-  EXPECT_EQ(Texture::Load({"screens/tv.rendertexture"}), target);
+  EXPECT_EQ(Texture::Load(root, {"screens/tv.rendertexture"}), target);
   EXPECT_TRUE(target.isRenderTarget());
   EXPECT_EQ(target.width(), 64);
   for (const char* bad : {"textures/missing.png", "../a.png", "/etc/passwd", "screens/bad.rendertexture"}) {
     SCOPED_TRACE(bad);
-    EXPECT_FALSE(Texture::Load({bad}));
+    EXPECT_FALSE(Texture::Load(root, {bad}));
   }
-  EXPECT_FALSE(Texture::Load({""}));
-  render::SetAssetRoot({});
+  EXPECT_FALSE(Texture::Load(root, {""}));
 }
 
 TEST(SceneRenderSettings, AreReadFromTheSceneAndBadValuesKeepTheDefaults) {
