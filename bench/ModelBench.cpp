@@ -17,37 +17,24 @@
 #include "engine/render/ModelData.h"
 #include "engine/render/Renderers.h"
 #include "engine/ui/UIPointer.h"
-#include "engine/window/Window.h"
 #include "platform/Model.h"
 #include "platform/Render.h"
 #include "platform/World.h"
 #include "support/ContentRoots.h"
+
+#include "BenchWindow.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <fmt/format.h>
 
 #include <chrono>
-#include <ctime>
 
 namespace hw {
 namespace {
 
-double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-Window* TheWindow() {
-  static std::unique_ptr<Window> window = [] {
-    std::string error;
-    auto w = Window::Open({1280, 720, false, false, "Hellwave model bench"}, error);
-    if (!w) fmt::print(stderr, "no window: {}\n", error);
-    return w;
-  }();
-  return window.get();
-}
+using bench::ThreadCpuSeconds;
+using bench::TheWindow;
 
 // The renderer's frame step, with the game thread's processor time it takes.
 class TimedRenderer final : public WorldSystem {
@@ -90,6 +77,18 @@ void BuildCrowd(World& world, F&& place) {
   }
 }
 
+// A zombie of the five kinds in turn, walking, out of step with its neighbours.
+void PutZombie(GameObject& o, int i) {
+  Animation& anim = o.AddComponent<Animation>();
+  anim.playAutomatically = false;
+  ModelRenderer& renderer = o.AddComponent<ModelRenderer>();
+  renderer.model = Model::Load(test::SourceContent(), AssetRef{fmt::format("models/{}.glb", kZombies[i % 5])});
+  renderer.Rebuild();
+  anim.GetState("walk")->wrapMode = WrapMode::Loop;
+  anim.Play("walk");
+  anim.GetState("walk")->time = static_cast<float>(i) * 0.037f;
+}
+
 void RunFrames(benchmark::State& state, World& world, TimedRenderer& timed) {
   Window& window = *TheWindow();
   for (int i = 0; i < 3; ++i) world.Frame(1.0 / 60.0);  // uploads done before measuring
@@ -119,17 +118,7 @@ void BM_Model200SkinnedZombies(benchmark::State& state) {
   World world(World::Services{});
   AnimationSystem animation(world);
   world.AddSystem(timed);
-  BuildCrowd(world, [](GameObject& o, int i) {
-    const std::string model = fmt::format("models/{}.glb", kZombies[i % 5]);
-    Animation& anim = o.AddComponent<Animation>();
-    anim.playAutomatically = false;
-    ModelRenderer& renderer = o.AddComponent<ModelRenderer>();
-    renderer.model = Model::Load(test::SourceContent(), AssetRef{model});
-    renderer.Rebuild();
-    anim.GetState("walk")->wrapMode = WrapMode::Loop;
-    anim.Play("walk");
-    anim.GetState("walk")->time = static_cast<float>(i) * 0.037f;  // out of step
-  });
+  BuildCrowd(world, PutZombie);
   RunFrames(state, world, timed);
 }
 BENCHMARK(BM_Model200SkinnedZombies)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -145,14 +134,7 @@ void BM_Model200SkinPrepare(benchmark::State& state) {
   }
   World world(World::Services{});
   AnimationSystem animation(world);
-  BuildCrowd(world, [](GameObject& o, int i) {
-    Animation& anim = o.AddComponent<Animation>();
-    anim.playAutomatically = false;
-    ModelRenderer& renderer = o.AddComponent<ModelRenderer>();
-    renderer.model = Model::Load(test::SourceContent(), AssetRef{fmt::format("models/{}.glb", kZombies[i % 5])});
-    renderer.Rebuild();
-    anim.Play("walk");
-  });
+  BuildCrowd(world, PutZombie);
   world.Frame(1.0 / 60.0);
   render::ModelDrawer drawer;
   const Camera* camera = MainCamera(world);

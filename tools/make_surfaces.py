@@ -81,6 +81,18 @@ def smoothstep(e0, e1, x):
     return t * t * (3 - 2 * t)
 
 
+def bond(x, y, rows, width_of_row, shift_of_row):
+    """The block of a wall laid in rows (bricks, stones, planks, slabs) under pixel (x, y):
+    its row, where it starts along the row, its size, and the pixel's distance to the
+    nearest joint. `rows` must divide SIZE, so the joints meet across the picture's edges."""
+    bh = SIZE // rows
+    row = y // bh
+    bw = width_of_row(row)
+    sx = (x + shift_of_row(row)) % SIZE
+    gx, gy = sx % bw, y % bh
+    return row, (sx // bw) * bw, (bw, bh), min(gx, gy, bw - 1 - gx, bh - 1 - gy)
+
+
 # ---- the surfaces: each gives (colour 0..1, height 0..1) per pixel ----------------------------
 
 def asphalt():
@@ -106,10 +118,9 @@ def pavement():
     slab = SIZE // 4
 
     def pixel(x, y):
-        gx, gy = x % slab, y % slab
-        joint = min(gx, gy, slab - 1 - gx, slab - 1 - gy)
+        row, start, _, joint = bond(x, y, 4, lambda row: slab, lambda row: 0)
         h = smoothstep(0, 3, joint)
-        cell = tone.at((x // slab) * slab + slab / 2, (y // slab) * slab + slab / 2)
+        cell = tone.at(start + slab / 2, row * slab + slab / 2)
         v = 0.50 + 0.10 * cell + 0.10 * (grit.at(x, y) - 0.5)
         c = mix((0.22, 0.22, 0.21), (v, v * 0.98, v * 0.94), h)
         return c, h * 0.8 + grit.at(x, y) * 0.2
@@ -123,12 +134,9 @@ def brick():
     bh, bw = SIZE // rows, SIZE // cols
 
     def pixel(x, y):
-        row = y // bh
-        sx = (x + (bw // 2 if row % 2 else 0)) % SIZE
-        gx, gy = sx % bw, y % bh
-        joint = min(gx, gy, bw - 1 - gx, bh - 1 - gy)
+        row, start, _, joint = bond(x, y, rows, lambda row: bw, lambda row: bw // 2 if row % 2 else 0)
         h = smoothstep(0.5, 3, joint)
-        t = tone.at((sx // bw) * bw + 3, row * bh + 3)
+        t = tone.at(start + 3, row * bh + 3)
         g = grit.at(x, y)
         red = (0.45 + 0.15 * t + 0.08 * g, 0.20 + 0.06 * t + 0.05 * g, 0.14 + 0.04 * g)
         mortar = (0.55 + 0.1 * g, 0.53 + 0.1 * g, 0.48 + 0.1 * g)
@@ -154,19 +162,14 @@ def plaster():
 def stone():
     grit = Fractal("stone", 8, 5)
     tone = Noise("stone-tone", 16)
-    rows = 4
-    bh = SIZE // rows
+    widths = [SIZE // 3, SIZE // 2, SIZE // 4, SIZE // 3]
+    bh = SIZE // len(widths)
 
     def pixel(x, y):
-        row = y // bh
-        widths = [SIZE // 3, SIZE // 2, SIZE // 4, SIZE // 3]
-        bw = widths[row]
-        sx = (x + row * 37) % SIZE
-        gx, gy = sx % bw, y % bh
-        joint = min(gx, gy, bw - 1 - gx, bh - 1 - gy)
+        row, start, _, joint = bond(x, y, len(widths), lambda row: widths[row], lambda row: row * 37)
         g = grit.at(x, y)
         h = smoothstep(0, 5, joint + 3 * (g - 0.5))
-        t = tone.at((sx // bw) * bw + 5, row * bh + 5)
+        t = tone.at(start + 5, row * bh + 5)
         block = (0.42 + 0.12 * t + 0.12 * g, 0.41 + 0.10 * t + 0.12 * g, 0.38 + 0.08 * t + 0.1 * g)
         return mix((0.18, 0.17, 0.16), block, h), h * 0.7 + g * 0.3
     return pixel
@@ -189,18 +192,13 @@ def metal():
 def planks():
     grain = Fractal("planks-grain", 4, 4)
     tone = Noise("planks-tone", 32)
-    rows = 6
+    rows = 8
     ph = SIZE // rows
 
     def pixel(x, y):
-        row = y // ph
-        gy = y % ph
-        length = SIZE // 2
-        sx = (x + row * 71) % SIZE
-        gx = sx % length
-        joint = min(gy, ph - 1 - gy, gx, length - 1 - gx)
+        row, start, _, joint = bond(x, y, rows, lambda row: SIZE // 2, lambda row: row * 71)
         h = smoothstep(0, 2.5, joint)
-        t = tone.at((sx // length) * length + 1, row * ph + 1)
+        t = tone.at(start + 1, row * ph + 1)
         lines = 0.5 + 0.5 * math.sin((y + 6 * grain.at(x * 0.25, y * 4)) * 2 * math.pi * 24 / SIZE)
         wood = (0.38 + 0.12 * t + 0.06 * lines, 0.25 + 0.08 * t + 0.04 * lines, 0.13 + 0.04 * t + 0.02 * lines)
         return mix((0.09, 0.06, 0.04), wood, h), h * 0.9 + lines * 0.1

@@ -76,16 +76,9 @@ ModelDrawer::ModelDrawer() {
 }
 
 ModelDrawer::~ModelDrawer() {
-  for (auto& [key, part] : parts_) Free(part);
+  for (auto& [key, part] : parts_) part.buffers.Release();
   bones_.Release();
   instances_.Release();
-}
-
-void ModelDrawer::Free(Part& part) {
-  glDeleteVertexArrays(1, &part.vertexArray);
-  glDeleteBuffers(1, &part.vertexBuffer);
-  glDeleteBuffers(1, &part.indexBuffer);
-  part = {};
 }
 
 const ModelDrawer::Part& ModelDrawer::Upload(const std::shared_ptr<const Model::Data>& owner,
@@ -93,7 +86,7 @@ const ModelDrawer::Part& ModelDrawer::Upload(const std::shared_ptr<const Model::
   auto it = parts_.find(&primitive);
   // An address reused by a new model after the old one died is a different mesh.
   if (it != parts_.end() && !it->second.owner.expired()) return it->second;
-  if (it != parts_.end()) Free(it->second);
+  if (it != parts_.end()) it->second.buffers.Release();
   struct V {
     Vec3 p, n;
     Vec2 uv;
@@ -113,34 +106,20 @@ const ModelDrawer::Part& ModelDrawer::Upload(const std::shared_ptr<const Model::
   }
   Part part;
   part.owner = owner;
-  part.indexCount = static_cast<GLsizei>(mesh.indices().size());
-  glGenVertexArrays(1, &part.vertexArray);
-  glBindVertexArray(part.vertexArray);
-  glGenBuffers(1, &part.vertexBuffer);
-  glBindBuffer(GL_ARRAY_BUFFER, part.vertexBuffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(V)), vertices.data(), GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, p)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, n)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, uv)));
-  glEnableVertexAttribArray(4);
-  glVertexAttribIPointer(4, 4, GL_UNSIGNED_SHORT, sizeof(V), reinterpret_cast<void*>(offsetof(V, joints)));
-  glEnableVertexAttribArray(5);
-  glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, weights)));
-  glGenBuffers(1, &part.indexBuffer);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part.indexBuffer);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices().size() * sizeof(std::uint32_t)),
-               mesh.indices().data(), GL_STATIC_DRAW);
-  glBindVertexArray(0);
+  part.buffers = MeshBuffers::Make(vertices.data(), vertices.size(), sizeof(V),
+                                   {{0, 3, GL_FLOAT, offsetof(V, p)},
+                                    {1, 3, GL_FLOAT, offsetof(V, n)},
+                                    {2, 2, GL_FLOAT, offsetof(V, uv)},
+                                    {4, 4, GL_UNSIGNED_SHORT, offsetof(V, joints), true},
+                                    {5, 4, GL_FLOAT, offsetof(V, weights)}},
+                                   mesh.indices());
   return parts_[&primitive] = part;
 }
 
 void ModelDrawer::Prepare(World& world) {
   for (auto it = parts_.begin(); it != parts_.end();) {
     if (it->second.owner.expired()) {
-      Free(it->second);
+      it->second.buffers.Release();
       it = parts_.erase(it);
     } else {
       ++it;
@@ -211,11 +190,11 @@ std::vector<ModelDrawer::Batch> ModelDrawer::Batches(LayerMask cullingMask, cons
   std::vector<std::int32_t> instances;
   instances.reserve(seen.size());
   for (const Item* item : seen) {
-    if (batches.empty() || batches.back().vertexArray != item->part->vertexArray ||
+    if (batches.empty() || batches.back().vertexArray != item->part->buffers.vertexArray ||
         !(batches.back().material == item->material)) {
       Batch b;
-      b.vertexArray = item->part->vertexArray;
-      b.indexCount = item->part->indexCount;
+      b.vertexArray = item->part->buffers.vertexArray;
+      b.indexCount = item->part->buffers.indexCount;
       b.material = item->material;
       b.renderer = item->renderer;
       b.firstInstance = static_cast<int>(instances.size());

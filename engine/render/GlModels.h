@@ -6,6 +6,7 @@
 // and material, holding every model instance that shows it, so two hundred zombies of
 // one kind cost a few draws. A mesh part without a skin is drawn as if skinned to one
 // bone, its node. Needs the renderer's context current.
+#include "engine/render/GlObjects.h"
 #include "engine/render/ModelData.h"
 #include "platform/Render.h"
 
@@ -56,8 +57,7 @@ class ModelDrawer {
  private:
   struct Part {
     std::weak_ptr<const Model::Data> owner;
-    GLuint vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
-    GLsizei indexCount = 0;
+    MeshBuffers buffers;
   };
   struct Item {
     const Part* part = nullptr;
@@ -70,7 +70,6 @@ class ModelDrawer {
     bool castShadows = true;
   };
   const Part& Upload(const std::shared_ptr<const Model::Data>& owner, const ModelPrimitive& primitive);
-  static void Free(Part& part);
 
   // A buffer texture written anew each time it is used: a ring of buffers, so a write
   // never waits for a draw still reading the one before, each grown as needed and never

@@ -250,11 +250,11 @@ struct GlRenderer::Impl {
     if (!batches.empty()) {
       depthSkinned.program.Use();
       SetUniform(depthSkinned.viewProjection, sun.matrix);
-      SetUniform(depthSkinned.bones, kBoneUnit);
-      SetUniform(depthSkinned.instances, kInstanceUnit);
+      SetUniform(depthSkinned.skin.bones, kBoneUnit);
+      SetUniform(depthSkinned.skin.instances, kInstanceUnit);
       models.Bind(kBoneUnit, kInstanceUnit);
       for (const ModelDrawer::Batch& b : batches) {
-        SetUniform(depthSkinned.firstInstance, b.firstInstance);
+        SetUniform(depthSkinned.skin.firstInstance, b.firstInstance);
         glBindVertexArray(b.vertexArray);
         glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr, b.instanceCount);
         ++stats.drawCalls;
@@ -407,15 +407,15 @@ struct GlRenderer::Impl {
     if (batches.empty()) return;
     const SkinnedShader& s = skinned;
     SetCameraUniforms(s, view, settings, costs);
-    SetUniform(s.bones, kBoneUnit);
-    SetUniform(s.instances, kInstanceUnit);
+    SetUniform(s.skin.bones, kBoneUnit);
+    SetUniform(s.skin.instances, kInstanceUnit);
     models.Bind(kBoneUnit, kInstanceUnit);
     for (const ModelDrawer::Batch& b : batches) {
       const Surface surface = SurfaceOf(b.material, b.renderer->gameObject());
       SetSurface(s, surface);
       PickLights(lights, b.centre, maxLights, pickedLights);
       SetLights(s, pickedLights, b.renderer->receiveShadows);
-      SetUniform(s.firstInstance, b.firstInstance);
+      SetUniform(s.skin.firstInstance, b.firstInstance);
       DrawWith(surface, [&] { glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr, b.instanceCount); },
                b.vertexArray);
       stats.meshesDrawn += b.instanceCount;

@@ -6,73 +6,66 @@ namespace hw::render {
 
 namespace {
 
-const char* kMeshVertex = R"(#version 330 core
+// Vertex shaders are put together from three parts: what every one reads, how it places
+// its vertices (one model matrix, or skinned and instanced), and what it passes on (the
+// lit surface, or depth only).
+const char* kVertexInputs = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
 uniform mat4 uViewProjection;
+)";
+
+// Meshes: one model matrix, and its normal matrix set beside it.
+const char* kPlacedByModel = R"(
+uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
-  vWorld = world.xyz;
-  vNormal = normalize(uNormalMatrix * aNormal);
-  vUv = aUv;
-  gl_Position = uViewProjection * world;
-}
+mat4 Place() { return uModel; }
+mat3 NormalMatrix(mat4 m) { return uNormalMatrix; }
 )";
 
 // Skinned and instanced: each instance's bone matrices are in uBones (three texels a
 // matrix, its rows), starting where uInstances says for this instance. A mesh without a
 // skin is one "bone" (its node's matrix) with every vertex wholly on it.
-const char* kSkinnedHeader = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
+const char* kPlacedBySkin = R"(
 layout(location = 4) in ivec4 aJoints;
 layout(location = 5) in vec4 aWeights;
 uniform samplerBuffer uBones;
 uniform isamplerBuffer uInstances;
 uniform int uFirstInstance;
-uniform mat4 uViewProjection;
 mat4 Bone(int at) {
   vec4 r0 = texelFetch(uBones, at * 3), r1 = texelFetch(uBones, at * 3 + 1), r2 = texelFetch(uBones, at * 3 + 2);
   return transpose(mat4(r0, r1, r2, vec4(0.0, 0.0, 0.0, 1.0)));
 }
-mat4 Skin() {
+mat4 Place() {
   int base = texelFetch(uInstances, uFirstInstance + gl_InstanceID).r;
   return Bone(base + aJoints.x) * aWeights.x + Bone(base + aJoints.y) * aWeights.y +
          Bone(base + aJoints.z) * aWeights.z + Bone(base + aJoints.w) * aWeights.w;
 }
+mat3 NormalMatrix(mat4 m) { return mat3(m); }
 )";
 
-const char* kSkinnedVertexBody = R"(
+const char* kSurfaceVertexBody = R"(
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 void main() {
-  mat4 skin = Skin();
-  vec4 world = skin * vec4(aPosition, 1.0);
+  mat4 m = Place();
+  vec4 world = m * vec4(aPosition, 1.0);
   vWorld = world.xyz;
-  vNormal = normalize(mat3(skin) * aNormal);
+  vNormal = normalize(NormalMatrix(m) * aNormal);
   vUv = aUv;
   gl_Position = uViewProjection * world;
 }
 )";
 
-const char* kSkinnedDepthBody = R"(
-void main() { gl_Position = uViewProjection * (Skin() * vec4(aPosition, 1.0)); }
+const char* kDepthVertexBody = R"(
+void main() { gl_Position = uViewProjection * (Place() * vec4(aPosition, 1.0)); }
 )";
 
-const char* kDepthVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-uniform mat4 uModel;
-uniform mat4 uViewProjection;
-void main() { gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0)); }
-)";
+std::string VertexShader(const char* placement, const char* body) {
+  return std::string(kVertexInputs) + placement + body;
+}
 
 const char* kDepthFragment = R"(#version 330 core
 void main() {}
@@ -445,26 +438,25 @@ SurfaceShader::SurfaceShader(const std::string& vertexSource, const std::string&
   lightCosCone = p.Uniform("uLightCosCone");
 }
 
-StandardShader::StandardShader() : SurfaceShader(kMeshVertex, "Standard") {
+StandardShader::StandardShader() : SurfaceShader(VertexShader(kPlacedByModel, kSurfaceVertexBody), "Standard") {
   model = program.Uniform("uModel");
   normalMatrix = program.Uniform("uNormalMatrix");
 }
 
-SkinnedShader::SkinnedShader() : SurfaceShader(std::string(kSkinnedHeader) + kSkinnedVertexBody, "Standard (skinned)") {
-  bones = program.Uniform("uBones");
-  instances = program.Uniform("uInstances");
-  firstInstance = program.Uniform("uFirstInstance");
-}
+SkinUniforms::SkinUniforms(const Program& program)
+    : bones(program.Uniform("uBones")),
+      instances(program.Uniform("uInstances")),
+      firstInstance(program.Uniform("uFirstInstance")) {}
+
+SkinnedShader::SkinnedShader()
+    : SurfaceShader(VertexShader(kPlacedBySkin, kSurfaceVertexBody), "Standard (skinned)"), skin(program) {}
 
 DepthShader::DepthShader(bool skinned)
-    : program(skinned ? (std::string(kSkinnedHeader) + kSkinnedDepthBody).c_str() : kDepthVertex, kDepthFragment,
-              skinned ? "Shadow (skinned)" : "Shadow") {
-  viewProjection = program.Uniform("uViewProjection");
-  model = program.Uniform("uModel");
-  bones = program.Uniform("uBones");
-  instances = program.Uniform("uInstances");
-  firstInstance = program.Uniform("uFirstInstance");
-}
+    : program(VertexShader(skinned ? kPlacedBySkin : kPlacedByModel, kDepthVertexBody).c_str(), kDepthFragment,
+              skinned ? "Shadow (skinned)" : "Shadow"),
+      viewProjection(program.Uniform("uViewProjection")),
+      model(program.Uniform("uModel")),
+      skin(program) {}
 
 SkyShader::SkyShader() : program(kSkyVertex, kSkyFragment, "Sky") {
   const Program& p = program;

@@ -37,10 +37,18 @@ struct StandardShader : SurfaceShader {
   StandardShader();
 };
 
-/// Models: instanced, each instance's vertices skinned by bone matrices read from a
-/// buffer texture (see GlModels.h).
-struct SkinnedShader : SurfaceShader {
+/// Where a skinned, instanced program reads its bones (see GlModels.h): the buffer
+/// textures of bone matrices and of each instance's first bone, and the batch's first
+/// instance.
+struct SkinUniforms {
   GLint bones, instances, firstInstance;
+  explicit SkinUniforms(const Program& program);
+};
+
+/// Models: instanced, each instance's vertices skinned by bone matrices read from a
+/// buffer texture.
+struct SkinnedShader : SurfaceShader {
+  SkinUniforms skin;
   SkinnedShader();
 };
 
@@ -48,7 +56,8 @@ struct SkinnedShader : SurfaceShader {
 /// skinned and instanced as SkinnedShader places them.
 struct DepthShader {
   Program program;
-  GLint viewProjection, model, bones, instances, firstInstance;
+  GLint viewProjection, model;
+  SkinUniforms skin;
   explicit DepthShader(bool skinned);
 };
 
