@@ -157,7 +157,7 @@ def style_map_buttons(objects):
         name = text["text"] if text else target
         o["components"] = [c for c in o["components"] if c["type"] != "Text"]
         band = child(o, "Caption", [rect((0, 0), (1, 0), (0, 24), (0, 48)),
-                                    {"type": "Image", "color": [0.02, 0.02, 0.03, 0.72], "raycastTarget": False}])
+                                    {"type": "Image", "color": [0.42, 0.07, 0.05, 0.8], "raycastTarget": False}])
         child(band, "Name", [rect((0, 0), (1, 1), (0, 0), (0, 0)), {"type": "Text", "text": name, "fontSize": 30, "color": BONE}])
 
 
