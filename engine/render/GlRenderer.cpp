@@ -8,6 +8,7 @@
 // locations (GlShaders.h) and the assets on the GPU (GpuAssets.h) live beside this file.
 #include "engine/debug/DebugDraw.h"
 #include "engine/render/AssetData.h"
+#include "engine/render/GlEffects.h"
 #include "engine/render/GlModels.h"
 #include "engine/render/GlObjects.h"
 #include "engine/render/GlShaders.h"
@@ -158,6 +159,7 @@ struct GlRenderer::Impl {
   QuadShader lines{QuadShader::Kind::Lines};
   std::map<std::string, EffectShader, std::less<>> effects = MakeEffectShaders();
   GpuAssets assets;
+  EffectsPass effectsPass;
   GLuint emptyVao = 0;
   GLuint quadVao = 0, quadBuffer = 0;
   Target scene, pingPong;
@@ -521,6 +523,14 @@ struct GlRenderer::Impl {
     glUniform1fv(s.lightCosCone, count, cosCone.data());
   }
 
+  // Marks and particles over the meshes (GlEffects.h).
+  void DrawEffects(World& world, const Camera& camera, const Mat4& viewProjection) {
+    const EffectsPass::Counts c = effectsPass.Draw(world, camera, viewProjection, quad, assets);
+    stats.particlesDrawn += c.particles;
+    stats.decalsDrawn += c.decals;
+    stats.drawCalls += c.drawCalls;
+  }
+
   // 3D texts: glyph quads in the object's xy plane, read from in front of its forward
   // axis; depth-tested, not culled, blended.
   void DrawTextMeshes(World& world, const Camera& camera, const Mat4& viewProjection) {
@@ -750,7 +760,9 @@ void GlRenderer::Draw(World& world) {
     const CameraTarget target = im.BeginCamera(*camera, frame);
     const CameraView view{camera->projectionMatrix() * camera->worldToCameraMatrix(), camera->transform().position()};
     im.DrawMeshes(world, *camera, view, frame.costs);
+    // The sky behind the opaque scene, then what blends over both.
     im.DrawSky(world, *camera, view);
+    im.DrawEffects(world, *camera, view.viewProjection);
     im.DrawTextMeshes(world, *camera, view.viewProjection);
     if (camera == main) im.DrawDebugLines(view.viewProjection);
     if (frame.costs.imageEffects) im.RunImageEffects(*camera, target, sceneTime);
