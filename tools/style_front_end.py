@@ -86,7 +86,7 @@ MADE_HERE = {"Padlock", "Name", "Note", "Caption", "Backdrop", "ScreenTitle"}
 
 
 def is_lock(obj):
-    name = obj["name"]
+    name = obj.get("name", "")
     return name not in MADE_HERE and comp(obj, "Button") is None and comp(obj, "Image") is not None and (
         name.endswith("lock") or name.startswith("Lock") or name.startswith("Unlock"))
 
@@ -131,7 +131,7 @@ def style_objects(objects, scene):
             image["color"] = role_colour(o)
             if text:
                 text["color"] = BONE
-        elif text and o["name"] == "GoldText":
+        elif text and o.get("name", "") == "GoldText":
             text["color"] = AMBER
     for o in objects:
         if is_lock(o):
@@ -145,7 +145,7 @@ def style_objects(objects, scene):
 
 def style_map_buttons(objects):
     for o in objects:
-        target = MAP_PICTURES.get(o["name"])
+        target = MAP_PICTURES.get(o.get("name", ""))
         if not target or not comp(o, "Button"):
             continue
         if not os.path.exists(os.path.join(HERE, "..", "content", "textures", "maps", target + ".png")):
@@ -163,7 +163,7 @@ def style_map_buttons(objects):
 
 def ensure_backdrop(doc, scene):
     objects = doc["objects"]
-    names = [o["name"] for o in objects]
+    names = [o.get("name", "") for o in objects]
     if "Background" in names:  # the level rows' own, given its picture by SliderMenu
         image = comp(objects[names.index("Background")], "Image")
         image["color"] = [1, 1, 1, 1]
@@ -195,7 +195,7 @@ def ensure_title(doc, scene):
     objects = doc["objects"]
     title = {"name": "ScreenTitle", "components": [rect((0.5, 1), (0.5, 1), (0, -44), (900, 60)),
                                                    {"type": "Text", "text": TITLES[scene], "fontSize": 38, "color": AMBER}]}
-    names = [o["name"] for o in objects]
+    names = [o.get("name", "") for o in objects]
     if "ScreenTitle" in names:
         objects[names.index("ScreenTitle")] = title
     else:

@@ -155,19 +155,6 @@ Color Shade(Color c, ButtonLook look) {
   return c;
 }
 
-// The keyboard and gamepad focus: a frame round the button, outside its face.
-void AddFocusFrame(const GameObject& o, const Rect& r, float pixelsPerUnit, std::vector<DrawItem>& out) {
-  const float t = std::max(2.0f, std::round(theme::kFocusFrameWidth * pixelsPerUnit));
-  for (const Rect& side : {Rect{r.x - t, r.y - t, r.width + 2 * t, t}, Rect{r.x - t, r.y + r.height, r.width + 2 * t, t},
-                           Rect{r.x - t, r.y, t, r.height}, Rect{r.x + r.width, r.y, t, r.height}}) {
-    DrawItem frame;
-    frame.object = const_cast<GameObject*>(&o);
-    frame.rect = frame.drawn = side;
-    frame.color = theme::kFocusColor;
-    out.push_back(std::move(frame));
-  }
-}
-
 void AddElements(const GameObject& o, const Space& space, std::vector<DrawItem>& out) {
   const Rect rect = space.ToScreen(space.local);
   const Button* button = o.GetComponent<Button>();
@@ -188,7 +175,6 @@ void AddElements(const GameObject& o, const Space& space, std::vector<DrawItem>&
     face.raycastTarget = true;
     out.push_back(std::move(face));
   }
-  if (buttonOn && IsFocused(*button)) AddFocusFrame(o, rect, std::abs(space.scale.y), out);
   if (bar && bar->enabled()) {
     DrawItem handle;
     handle.object = const_cast<GameObject*>(&o);
@@ -209,6 +195,7 @@ void AddElements(const GameObject& o, const Space& space, std::vector<DrawItem>&
         std::max(1, static_cast<int>(std::lround(static_cast<float>(label->fontSize) * std::abs(space.scale.y))));
     out.push_back(std::move(item));
   }
+  if (buttonOn && IsFocused(*button)) AddFocusFrame(const_cast<GameObject&>(o), rect, std::abs(space.scale.y), out);
 }
 
 std::optional<Rect> Intersect(const std::optional<Rect>& a, const Rect& b) {

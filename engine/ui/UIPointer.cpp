@@ -28,8 +28,8 @@ struct PointerState {
   std::vector<PointerEvent> queue;
   std::map<int, Press> presses;
   std::function<void(const PointerEvent&)> injector;
-  /// Where the mouse last was, once it has been seen.
-  std::optional<Vec2> mouse;
+  unsigned used = 0;
+  std::optional<Vec2> mouseAt;  // where the mouse was last seen
   /// The button under the mouse (its hover look); compared only, forgotten when it goes.
   const Button* hovered = nullptr;
 };
@@ -123,6 +123,18 @@ void Up(const std::vector<DrawItem>& items, const PointerEvent& e) {
   if (hit && InParents<Button>(hit->object) == press.button) press.button->Press();
 }
 
+// A press, a finger, or the mouse moved from where it was seen last. The window's own
+// motion when it appears under a still pointer is not the player using the mouse.
+void CountUse(const PointerEvent& e) {
+  PointerState& st = State();
+  if (e.pointer == 0 && e.type == PointerEvent::Type::Move) {
+    const bool moved = st.mouseAt && glm::distance(*st.mouseAt, e.position) > 0.5f;
+    st.mouseAt = e.position;
+    if (!moved) return;
+  }
+  ++st.used;
+}
+
 }  // namespace
 
 void QueuePointerEvent(const PointerEvent& event) { State().queue.push_back(event); }
@@ -146,8 +158,6 @@ bool IsHeldDown(const Button& button) {
 
 bool IsHovered(const Button& button) { return State().hovered == &button; }
 
-std::optional<Vec2> MousePosition() { return State().mouse; }
-
 bool IsDragging(const ScrollRect& area) {
   for (const auto& [pointer, press] : State().presses) {
     if (press.area == &area) return true;
@@ -159,7 +169,8 @@ void PointerSystem::SampleInput(World& world) {
   auto events = std::move(State().queue);
   State().queue.clear();
   for (const PointerEvent& e : events) {
-    if (e.pointer == 0) State().mouse = e.position;
+    CountUse(e);
+    if (e.pointer == 0) State().mouseAt = e.position;
     // Rebuilt per event: a press may change what is shown (a panel opens).
     const std::vector<DrawItem> items = BuildDrawList(world);
     switch (e.type) {
@@ -177,9 +188,9 @@ void PointerSystem::SampleInput(World& world) {
   // What is under the mouse changes when it moves and when the picture does (a panel
   // opens under it), so it is found again every frame once there is a mouse.
   State().hovered = nullptr;
-  if (State().mouse) {
+  if (State().mouseAt) {
     const std::vector<DrawItem> items = BuildDrawList(world);
-    if (const DrawItem* hit = HitTest(items, *State().mouse)) {
+    if (const DrawItem* hit = HitTest(items, *State().mouseAt)) {
       const Button* button = InParents<Button>(hit->object);
       if (button && button->interactable) State().hovered = button;
     }
@@ -189,7 +200,7 @@ void PointerSystem::SampleInput(World& world) {
 PointerSystem::~PointerSystem() {
   State().presses.clear();
   State().queue.clear();
-  State().mouse.reset();
+  State().mouseAt.reset();
   State().hovered = nullptr;
 }
 
@@ -210,5 +221,7 @@ void PointerSystem::ObjectRemoved(World&, GameObject& object) {
   }
   if (State().hovered && &State().hovered->gameObject() == &object) State().hovered = nullptr;
 }
+
+unsigned PointerUseCount() { return State().used; }
 
 }  // namespace hw::ui

@@ -38,8 +38,9 @@ void InjectPointerEvent(const PointerEvent& event);
 
 /// Whether the mouse is over this (interactable) button now: its hover look.
 bool IsHovered(const Button& button);
-/// Where the mouse was last seen; nothing before it has moved (headless, touch only).
-std::optional<Vec2> MousePosition();
+/// Goes up each time the player uses a pointer: a press or release, a finger, the mouse
+/// moved (the focus frame hides when it changes).
+unsigned PointerUseCount();
 
 /// Whether a pointer is dragging this scroll area's content now.
 bool IsDragging(const ScrollRect& area);

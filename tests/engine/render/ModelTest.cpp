@@ -30,7 +30,8 @@ struct ModelFolder : AnimationFixture {
 
   ModelFolder() {
     scenes.root = content;  // copies of objects load their models from it
-    TakeModelLoadErrors();
+    TakeModelLoadErrors();  // only the errors of this test's files count
+    TakeClipLoadErrors();
   }
   ~ModelFolder() override {
     ForgetUnusedModels();

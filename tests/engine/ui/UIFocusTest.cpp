@@ -1,5 +1,5 @@
-// How buttons show their states (under the mouse, held, focused, not available) and the
-// keyboard and gamepad focus: which way the arrows move it, what it skips, what presses.
+// Keyboard and gamepad focus: the first button of a menu, moves by direction, presses, the
+// way back, panels that open over others and close again, and the presses the menus take.
 #include "engine/input/InputState.h"
 #include "engine/ui/UIFocus.h"
 #include "engine/ui/UILayout.h"
@@ -14,23 +14,20 @@
 namespace hw {
 namespace {
 
-class FocusPresses : public Component {
+class FocusPressCounter : public Component {
  public:
   int presses = 0;
   void Count() { ++presses; }
-  static void Describe(ComponentType<FocusPresses>& type) { type.Op("Count", &FocusPresses::Count); }
+  static void Describe(ComponentType<FocusPressCounter>& type) { type.Op("Count", &FocusPressCounter::Count); }
 };
-HW_REGISTER_COMPONENT(FocusPresses);
+HW_REGISTER_COMPONENT(FocusPressCounter);
 
-// A 3 x 2 grid of buttons 200 units apart; B1 (the middle of the top row) is covered by
-// an overlay that takes clicks, as a locked level's button is.
 struct FocusFixture : ::testing::Test {
-  ui::PointerSystem pointer;
-  ui::FocusSystem focus;
   InputState input;
+  ui::PointerSystem pointer;
+  ui::FocusSystem focus{input};
   World world{World::Services{nullptr, nullptr, &input, {}}};
   GameObject* canvas = nullptr;
-  std::map<std::string, GameObject*> buttons;
 
   FocusFixture() {
     world.AddSystem(input);
@@ -39,124 +36,173 @@ struct FocusFixture : ::testing::Test {
     Screen::SetSize(1280, 720);
     canvas = &world.CreateObject("Canvas");
     canvas->AddComponent<Canvas>();
-    for (int row = 0; row < 2; ++row) {
-      for (int col = 0; col < 3; ++col) {
-        const std::string name = std::string(1, static_cast<char>('A' + row)) + std::to_string(col);
-        GameObject& o = Box(name, {-200.0f + 200.0f * static_cast<float>(col), 100.0f - 200.0f * static_cast<float>(row)});
-        o.AddComponent<FocusPresses>();
-        o.AddComponent<Button>().onClick = Handler{&o, "FocusPresses", "Count", {}};
-        buttons[name] = &o;
-      }
-    }
-    Box("Lock", {0, 100});
   }
-  GameObject& Box(const std::string& name, Vec2 at) {
-    GameObject& o = world.CreateObject(name, canvas);
+
+  GameObject& Make(const std::string& name, Vec2 position, GameObject* parent = nullptr, Vec2 size = {200, 60}) {
+    GameObject& o = world.CreateObject(name, parent ? parent : canvas);
     auto& rt = o.AddComponent<RectTransform>();
-    rt.anchoredPosition = at;
-    rt.sizeDelta = {150, 150};
-    o.AddComponent<Image>().color = Color(0.5f, 0.2f, 0.1f, 1);
+    rt.anchoredPosition = position;
+    rt.sizeDelta = size;
+    o.AddComponent<Image>();
+    o.AddComponent<FocusPressCounter>();
+    o.AddComponent<Button>().onClick = Handler{&o, "FocusPressCounter", "Count", {}};
     return o;
   }
-  Button& ButtonOf(const std::string& name) { return *buttons.at(name)->GetComponent<Button>(); }
-  int Presses(const std::string& name) { return buttons.at(name)->GetComponent<FocusPresses>()->presses; }
-  std::string Focused() {
-    for (auto& [name, o] : buttons) {
-      if (ui::IsFocused(*o->GetComponent<Button>())) return name;
-    }
-    return "";
+  static int Presses(GameObject& o) { return o.GetComponent<FocusPressCounter>()->presses; }
+  static bool Focused(GameObject& o) { return o.GetComponent<Button>()->focused; }
+
+  void Frame() { world.Frame(1.0 / 60); }
+  void Tap(const char* name) {
+    input.SetButton("test", name, true);
+    Frame();
+    input.SetButton("test", name, false);
+    Frame();
   }
-  // One frame with `name` pressed (down, then up the next frame).
-  void Tap(const std::string& name) {
-    input.SetButton("keyboard", name, true);
-    world.Frame(1.0 / 60);
-    input.SetButton("keyboard", name, false);
-    world.Frame(1.0 / 60);
-  }
-  Color DrawnColor(const std::string& name) {
-    for (const ui::DrawItem& item : ui::BuildDrawList(world)) {
-      if (item.object == buttons.at(name) && item.raycastTarget) return item.color;
-    }
-    return Color(-1);
+  void Stick(float x, float y) {
+    input.SetAxis("test", "Joystick Move X", x);
+    input.SetAxis("test", "Joystick Move Y", y);
+    Frame();
   }
 };
 
-TEST(NextFocus, MovesToTheNearestButtonThatWayAndStaysAtTheEdge) {
-  // A row of three and one below the middle; up to about 45° off the way counts as that way.
-  const std::vector<Rect> r = {{0, 100, 50, 50}, {100, 100, 50, 50}, {200, 100, 50, 50}, {100, 0, 50, 50}};
-  struct Case {
-    int from;
-    Vec2 direction;
-    int to;
+TEST_F(FocusFixture, TheTopButtonHasTheFocusAndArrowsMoveItToTheNearestInTheirDirection) {
+  GameObject& play = Make("Play", {0, 100});
+  GameObject& options = Make("Options", {0, 0});
+  GameObject& quit = Make("Quit", {0, -100});
+  GameObject& side = Make("Side", {300, 0});
+  Frame();
+  EXPECT_TRUE(Focused(play)) << "the first button of the menu, before any key";
+  EXPECT_FALSE(ui::FocusShown());
+  Tap("Menu Down");
+  EXPECT_TRUE(Focused(play)) << "the first key only shows where the focus is";
+  EXPECT_TRUE(ui::IsFocused(*play.GetComponent<Button>()));
+  struct Step {
+    const char* key;
+    GameObject* then;
   };
-  for (const Case& c : {Case{0, {1, 0}, 1}, Case{1, {1, 0}, 2}, Case{2, {1, 0}, 2}, Case{1, {0, -1}, 3},
-                        Case{0, {0, -1}, 3}, Case{3, {0, 1}, 1}, Case{3, {-1, 0}, 0}, Case{3, {1, 0}, 2}, Case{-1, {1, 0}, 0}}) {
-    EXPECT_EQ(ui::NextFocus(r, c.from, c.direction), c.to) << c.from << " towards " << c.direction.x << "," << c.direction.y;
+  const Step steps[] = {{"Menu Down", &options}, {"Menu Right", &side}, {"Menu Left", &options},
+                        {"Menu Down", &quit},    {"Menu Down", &quit},  {"Menu Up", &options}};
+  for (const Step& s : steps) {
+    Tap(s.key);
+    EXPECT_TRUE(Focused(*s.then)) << s.key << " should reach " << s.then->name();
   }
-  EXPECT_EQ(ui::NextFocus({}, -1, {1, 0}), -1);
-}
-
-TEST_F(FocusFixture, ArrowsMoveTheFocusPastCoveredButtonsAndReturnPressesIt) {
-  world.Frame(1.0 / 60);
-  EXPECT_EQ(Focused(), "") << "no frame until a key asks for it";
-  Tap("Right");
-  EXPECT_EQ(Focused(), "A0") << "the first key shows the focus on the top-left button";
-  Tap("Right");
-  EXPECT_EQ(Focused(), "A2") << "the covered A1 cannot take the focus";
-  Tap("Back");
-  EXPECT_EQ(Focused(), "B2");
+  EXPECT_EQ(Presses(options), 0);
   Tap("Submit");
-  EXPECT_EQ(Presses("B2"), 1);
-  Tap("Jump");
-  EXPECT_EQ(Presses("B2"), 2) << "Space and the pad's A press too";
-  EXPECT_EQ(Presses("A0") + Presses("A1") + Presses("A2"), 0);
-  ButtonOf("B1").interactable = false;
-  Tap("Left");
-  EXPECT_EQ(Focused(), "B0") << "a button that is not available is passed over";
+  EXPECT_EQ(Presses(options), 1);
+  EXPECT_EQ(Presses(play) + Presses(quit) + Presses(side), 0);
 }
 
-TEST_F(FocusFixture, TheStickMovesOnceAPushAndTheMouseHidesTheFocus) {
-  Tap("Right");
-  input.SetAxis("gamepad", "Joystick Move X", 0.9f);
-  for (int i = 0; i < 5; ++i) world.Frame(1.0 / 60);
-  EXPECT_EQ(Focused(), "A2") << "held over five frames, one step (A1 is covered)";
-  input.SetAxis("gamepad", "Joystick Move X", 0);
-  world.Frame(1.0 / 60);
-  ui::QueuePointerEvent({ui::PointerEvent::Type::Move, 0, {440, 460}});
-  world.Frame(1.0 / 60);
-  EXPECT_EQ(Focused(), "") << "the mouse moved: its hover look shows instead";
-  EXPECT_TRUE(ui::IsHovered(ButtonOf("A0")));
+TEST_F(FocusFixture, TheGamepadsStickMovesOncePerPushAndItsAPresses) {
+  GameObject& a = Make("A", {0, 100});
+  GameObject& b = Make("B", {0, 0});
+  GameObject& c = Make("C", {0, -100});
+  Frame();
+  Stick(0, -1);  // shows the focus
+  Stick(0, 0);
+  Stick(0, -1);
+  EXPECT_TRUE(Focused(b));
+  Stick(0, -0.9f);
+  Stick(0, -1);
+  EXPECT_TRUE(Focused(b)) << "held down, the stick moves only once";
+  Stick(0, 0);
+  Stick(0, -1);
+  EXPECT_TRUE(Focused(c));
   Tap("Submit");
-  EXPECT_EQ(Presses("A2"), 0) << "a hidden focus presses nothing";
+  EXPECT_EQ(Presses(c), 1);
+  EXPECT_EQ(Presses(a), 0);
 }
 
-TEST_F(FocusFixture, EachStateHasItsOwnLook) {
-  world.Frame(1.0 / 60);
-  const Color plain = DrawnColor("B0");
-  ui::QueuePointerEvent({ui::PointerEvent::Type::Move, 0, {440, 260}});  // over B0
-  world.Frame(1.0 / 60);
-  const Color hovered = DrawnColor("B0");
-  EXPECT_GT(hovered.x, plain.x + 0.05f);
-  EXPECT_GT(hovered.y, plain.y + 0.05f);
-  ui::QueuePointerEvent({ui::PointerEvent::Type::Down, 0, {440, 260}});
-  world.Frame(1.0 / 60);
-  const Color held = DrawnColor("B0");
-  EXPECT_LT(held.x, plain.x);
-  ui::QueuePointerEvent({ui::PointerEvent::Type::Up, 0, {440, 260}});
-  world.Frame(1.0 / 60);
-  ButtonOf("B2").interactable = false;
-  EXPECT_LT(DrawnColor("B2").x, plain.x);
-  // The focus frame: four sides round the button, outside its face, taking no clicks.
-  Tap("Right");
-  int frameSides = 0;
-  const Rect face = *ui::ScreenRectOf(*buttons.at("B0"));
-  for (const ui::DrawItem& item : ui::BuildDrawList(world)) {
-    if (item.object != buttons.at(Focused()) || item.raycastTarget) continue;
-    ++frameSides;
-    EXPECT_FALSE(item.rect.Contains(face.center()));
-  }
-  EXPECT_EQ(Focused(), "B0") << "keys start from the button under the mouse";
-  EXPECT_EQ(frameSides, 4);
+TEST_F(FocusFixture, APanelOverTheMenuTakesTheFocusAndClosingItGivesItBack) {
+  Make("Play", {0, 100});
+  GameObject& options = Make("Options", {0, 0});
+  GameObject& panel = world.CreateObject("Panel", canvas);
+  auto& rt = panel.AddComponent<RectTransform>();
+  rt.anchorMin = {0, 0};
+  rt.anchorMax = {1, 1};
+  rt.sizeDelta = {0, 0};
+  panel.AddComponent<Image>();  // covers the menu: its buttons cannot take clicks or the focus
+  GameObject& first = Make("First", {-300, 200}, &panel);
+  GameObject& back = Make("Back", {0, -250}, &panel);
+  back.GetComponent<Button>()->cancel = true;
+  panel.SetActive(false);
+  Frame();
+  Tap("Menu Down");
+  Tap("Menu Down");
+  ASSERT_TRUE(Focused(options));
+
+  panel.SetActive(true);
+  Frame();
+  EXPECT_TRUE(Focused(first)) << "the panel's first button";
+  EXPECT_FALSE(Focused(options));
+  Tap("Cancel");
+  EXPECT_EQ(Presses(back), 1) << "the way back is pressed wherever the focus is";
+  EXPECT_EQ(Presses(first), 0);
+
+  panel.SetActive(false);
+  Frame();
+  EXPECT_TRUE(Focused(options)) << "back to the button that had the focus";
+}
+
+TEST_F(FocusFixture, APressTheMenusTakeIsNotSeenByTheGameButOneTheyDoNotUseIs) {
+  GameObject& resume = Make("Resume", {0, 0});
+  resume.GetComponent<Button>()->cancel = true;
+  Frame();
+  // Escape feeds both the pause and the way back: the menus take it.
+  input.SetButton("test", "Cancel", true);
+  input.SetButton("test", "Pause", true);
+  Frame();
+  EXPECT_EQ(Presses(resume), 1);
+  EXPECT_FALSE(input.GetButtonDown("Pause")) << "the same Escape does not also pause";
+  EXPECT_FALSE(input.GetButton("Pause")) << "nor does it read as held (a crouch toggles on the held state)";
+  Frame();
+  EXPECT_FALSE(input.GetButton("Pause")) << "still held: still taken";
+  EXPECT_FALSE(input.GetButtonDown("Pause"));
+  input.SetButton("test", "Cancel", false);
+  input.SetButton("test", "Pause", false);
+  Frame();
+  EXPECT_FALSE(input.GetButtonUp("Pause")) << "nor is its release seen";
+
+  resume.SetActive(false);  // no menu: Escape is the game's
+  Frame();
+  input.SetButton("test", "Cancel", true);
+  input.SetButton("test", "Pause", true);
+  Frame();
+  EXPECT_TRUE(input.GetButtonDown("Pause"));
+}
+
+TEST_F(FocusFixture, TheMouseHidesTheFocusFrameAndKeysShowItAgain) {
+  GameObject& a = Make("A", {0, 0});
+  Frame();
+  Tap("Menu Up");
+  ASSERT_TRUE(ui::IsFocused(*a.GetComponent<Button>()));
+  const auto framed = [&] {
+    size_t frames = 0;
+    for (const ui::DrawItem& item : ui::BuildDrawList(world)) frames += item.object == &a && !item.raycastTarget;
+    return frames;
+  };
+  EXPECT_EQ(framed(), 4u) << "four sides of the frame, which take no clicks";
+  ui::QueuePointerEvent({ui::PointerEvent::Type::Move, 0, {10, 10}});
+  Frame();
+  Tap("Menu Up");
+  ui::QueuePointerEvent({ui::PointerEvent::Type::Move, 0, {10, 10}});
+  Frame();
+  EXPECT_TRUE(ui::FocusShown()) << "a pointer that did not move (a window appearing under it) changes nothing";
+  ui::QueuePointerEvent({ui::PointerEvent::Type::Move, 0, {30, 10}});
+  Frame();
+  EXPECT_FALSE(ui::FocusShown());
+  EXPECT_TRUE(Focused(a)) << "the focus itself stays";
+  EXPECT_EQ(framed(), 0u);
+}
+
+TEST(NextFocus, PrefersTheButtonsInItsRowOrColumnThenTheNearestStraightAhead) {
+  const Rect buttons[] = {{0, 0, 100, 40}, {0, -100, 100, 40}, {60, -60, 100, 40}, {400, 0, 100, 40}};
+  EXPECT_EQ(ui::NextFocus(buttons, 0, {0, -1}), 1) << "down: straight below, not the nearer one aside";
+  EXPECT_EQ(ui::NextFocus(buttons, 1, {0, 1}), 0);
+  EXPECT_EQ(ui::NextFocus(buttons, 0, {1, 0}), 3) << "right: along the row, past a nearer one below it";
+  EXPECT_EQ(ui::NextFocus(buttons, 2, {1, 0}), 3) << "nothing in its row: the nearest that way";
+  EXPECT_EQ(ui::NextFocus(buttons, 3, {1, 0}), 3) << "nothing further right: stays";
+  EXPECT_EQ(ui::NextFocus(buttons, -1, {0, 0}), 0) << "first: top, then left";
+  EXPECT_EQ(ui::NextFocus({}, -1, {0, 1}), -1);
 }
 
 }  // namespace
