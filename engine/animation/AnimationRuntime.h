@@ -82,6 +82,10 @@ struct Animation::Runtime {
   /// Spreads reduced-rate poses over the frames (see Animation::reducedRateDistance).
   std::uint32_t posePhase = 0;
   void Sample(Animation& self);
+  /// The current values of the bound transform channels as a clip of one key.
+  AnimationClip Snapshot(Animation& self, std::string name);
+
+  void BindIfStale(Animation& self);
 
  private:
   void Bind(Animation& self);

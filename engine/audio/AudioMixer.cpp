@@ -1,6 +1,7 @@
 #include "engine/audio/AudioMixer.h"
 
 #include "engine/audio/AudioClipData.h"
+#include "platform/Settings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,8 +37,10 @@ AudioListener* AudioMixer::PickListener(std::span<AudioListener* const> listener
 float AudioMixer::GainOf(const AudioSource& source, const std::optional<ListenerPose>& listener) {
   if (!listener || source.mute) return 0;
   const float distance = glm::length(source.gameObject().transform.position() - listener->position);
+  const GameSettings& settings = Settings();
   const float gain = std::clamp(source.volume, 0.0f, 1.0f) *
-                     DistanceGain(distance, source.minDistance, source.maxDistance, source.rolloffMode, source.spatialBlend);
+                     DistanceGain(distance, source.minDistance, source.maxDistance, source.rolloffMode, source.spatialBlend) *
+                     settings.masterVolume * (source.music ? settings.musicVolume : settings.effectsVolume);
   // Scene data can hold anything: a NaN distance or volume is silence, not noise.
   return std::isfinite(gain) ? gain : 0.0f;
 }

@@ -1,6 +1,9 @@
 #include "engine/content/ContentLibrary.h"
 
+#include "engine/content/JsonText.h"
+
 #include "engine/animation/AnimationClipData.h"
+#include "engine/render/ModelData.h"
 #include "platform/Registry.h"
 
 #include <fmt/format.h>
@@ -110,11 +113,13 @@ std::optional<long long> ReadInteger(const Json& j) {
 
 bool IsFloatInRange(double d) { return std::isfinite(d) && std::abs(d) <= static_cast<double>(FLT_MAX); }
 
-/// Why `path` is no asset of `root`; empty when it is one.
+/// Why `path` is no asset of `root`; empty when it is one. "models/zombie.glb#walk"
+/// names a part of a file (a model's clip): the file must be there.
 std::string AssetProblem(const ContentRoot& root, std::string_view path) {
-  const ResolvedPath resolved = root.Resolve(path);
+  const std::string_view filePart = path.substr(0, path.find('#'));
+  const ResolvedPath resolved = root.Resolve(filePart);
   if (!resolved) return resolved.error;
-  const fs::path normal = fs::path(std::string(path)).lexically_normal();
+  const fs::path normal = fs::path(std::string(filePart)).lexically_normal();
   if (*normal.begin() == "scenes" || *normal.begin() == "templates") {
     return fmt::format("\"{}\" is a scene or template file, not an asset", path);
   }
@@ -144,16 +149,10 @@ std::shared_ptr<const Json> ReadJsonFile(const std::string& file) {
   std::ostringstream text;
   text << in.rdbuf();
   if (in.bad()) Fail("{}: cannot be read", file);
-  try {
-    return std::make_shared<const Json>(Json::parse(text.str()));
-  } catch (const Json::parse_error& e) {
-    // nlohmann's message reads "[json.exception.parse_error.101] parse error at line 3, column 7: ...".
-    std::string_view message = e.what();
-    if (const size_t tagEnd = message.find("] "); message.starts_with("[json.exception") && tagEnd != message.npos) {
-      message.remove_prefix(tagEnd + 2);
-    }
-    Fail("{}: malformed JSON: {}", file, message);
-  }
+  std::string error;
+  std::optional<Json> doc = ParseJsonText<Json>(text.str(), error);
+  if (!doc) Fail("{}: malformed JSON: {}", file, error);
+  return std::make_shared<const Json>(std::move(*doc));
 }
 
 /// Keeps a template's name on the stack of templates being built while it is built.
@@ -841,20 +840,29 @@ std::string CheckContent(const ContentRoot& root) {
                          bad.front());
     }
     if (std::string problem = CheckClipFiles(root); !problem.empty()) return problem;
+    if (std::string problem = CheckModelFiles(root); !problem.empty()) return problem;
     World::Services services;
     services.content = &library;
     World world(std::move(services));
     TakeClipLoadErrors();  // only those of the files below count
+    TakeModelLoadErrors();
+    // A model a scene or template names that did not load cleanly (one outside models/).
+    auto modelProblem = [](const std::string& file) {
+      const std::vector<std::string> errors = TakeModelLoadErrors();
+      return errors.empty() ? std::string() : fmt::format("{}: {}", file, errors.front());
+    };
     for (const std::string& name : library.SceneNames()) {
       // Never committed: the objects go without a single call when the build ends.
       World::Build build(world);
       library.BuildScene(name, world);
       const std::string file = (dir / "scenes" / (name + ".json")).generic_string();
+      if (std::string problem = modelProblem(file); !problem.empty()) return problem;
       if (std::string problem = CheckAnimatedObjects(build.builtRoots(), file); !problem.empty()) return problem;
     }
     for (const std::string& name : library.TemplateNames()) {
       GameObject* templateRoot = &library.GetTemplate(name, world);
       const std::string file = (dir / "templates" / (name + ".json")).generic_string();
+      if (std::string problem = modelProblem(file); !problem.empty()) return problem;
       if (std::string problem = CheckAnimatedObjects({&templateRoot, 1}, file); !problem.empty()) return problem;
     }
     library.ForgetTemplates();

@@ -400,7 +400,9 @@ void BulletPhysics::Impl::Cast(const QueryShape& shape, Vec3 direction, float ma
   std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
     return a.fraction != b.fraction ? a.fraction < b.fraction : a.entry->order < b.entry->order;
   });
-  if (nearestOnly && hits.size() > 1) hits.resize(1);
+  // erase, not resize(1): GCC 12 at -O3 takes resize's growing branch, which cannot run
+  // here, for a write past the one element (a false -Warray-bounds).
+  if (nearestOnly && hits.size() > 1) hits.erase(hits.begin() + 1, hits.end());
   for (const Hit& h : hits) {
     RaycastHit hit;
     hit.point = h.point;

@@ -4,6 +4,7 @@
 #include "engine/render/RenderComponents.h"
 
 #include "engine/render/AssetData.h"
+#include "platform/Settings.h"
 #include "platform/Log.h"
 #include "platform/Screen.h"
 
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -64,15 +66,24 @@ std::string_view QualitySettings::LevelName(int level) {
   }
 }
 
-render::QualityCosts render::CostsOf(int level) {
+namespace {
+render::QualityCosts PresetCosts(int level) {
   switch (level) {
     case 0:
-      return {0.5f, 1, false, false};
+      return {0.5f, 1, false, false, 0, 1, 0};
     case 1:
-      return {0.75f, 4, true, false};
+      return {0.75f, 4, true, false, 1024, 1, 40};
     default:
-      return {1.0f, 8, true, true};
+      return {1.0f, 8, true, true, 1536, 2, 60};
   }
+}
+}  // namespace
+
+render::QualityCosts render::CostsOf(int level) {
+  QualityCosts costs = PresetCosts(level);
+  // The player's render scale comes on top of the preset's.
+  costs.renderScale *= Settings().renderScale;
+  return costs;
 }
 
 // ---- render settings ---------------------------------------------------------------------
@@ -91,7 +102,8 @@ void render::ApplySceneRenderSettings(World& world, const nlohmann::json* sceneS
       const auto& v = r[key];
       if (v.is_array() && v.size() == 4 &&
           std::all_of(v.begin(), v.end(), [](const auto& e) { return e.is_number(); })) {
-        out = Color(v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>());
+        out = Color(SaturateToFloat(v[0].get<double>()), SaturateToFloat(v[1].get<double>()),
+                    SaturateToFloat(v[2].get<double>()), SaturateToFloat(v[3].get<double>()));
       } else {
         log::Error("scene \"{}\": settings.render.{} must be [r, g, b, a]", sceneName, key);
       }
@@ -99,7 +111,7 @@ void render::ApplySceneRenderSettings(World& world, const nlohmann::json* sceneS
     auto number = [&](const char* key, float& out) {
       if (!r.contains(key)) return;
       if (r[key].is_number()) {
-        out = std::max(0.0f, r[key].get<float>());
+        out = std::max(0.0f, SaturateToFloat(r[key].get<double>()));
       } else {
         log::Error("scene \"{}\": settings.render.{} must be a number", sceneName, key);
       }
@@ -107,6 +119,11 @@ void render::ApplySceneRenderSettings(World& world, const nlohmann::json* sceneS
     if (r.is_object()) {
       color("ambientLight", settings.ambientLight);
       color("fogColor", settings.fogColor);
+      color("skyColor", settings.skyColor);
+      color("skyHorizonColor", settings.skyHorizonColor);
+      color("skyGroundColor", settings.skyGroundColor);
+      number("skyClouds", settings.skyClouds);
+      settings.skyClouds = std::min(settings.skyClouds, 1.0f);
       number("fogDensity", settings.fogDensity);
       number("fogStartDistance", settings.fogStartDistance);
       number("fogEndDistance", settings.fogEndDistance);
@@ -119,6 +136,53 @@ void render::ApplySceneRenderSettings(World& world, const nlohmann::json* sceneS
     }
   }
   RenderSettingsOf(world) = settings;
+}
+
+// ---- light flashes ---------------------------------------------------------------------------
+
+namespace {
+struct ShiningFlash {
+  LightFlash flash;
+  double born = 0;  // scaled seconds of the world's time
+};
+std::map<const World*, std::vector<ShiningFlash>>& Flashes() {
+  static std::map<const World*, std::vector<ShiningFlash>> flashes;
+  return flashes;
+}
+// Drops what has ended (or was lit in another world at this address).
+std::vector<ShiningFlash>& FlashesOf(World& world) {
+  std::vector<ShiningFlash>& list = Flashes()[&world];
+  const double now = world.time.time;
+  std::erase_if(list, [now](const ShiningFlash& f) { return now < f.born || now >= f.born + f.flash.duration; });
+  return list;
+}
+}  // namespace
+
+void FlashLight(World& world, const LightFlash& flash) {
+  if (!(flash.duration > 0) || !(flash.range > 0) || !(flash.intensity > 0) || !std::isfinite(flash.duration) ||
+      !std::isfinite(glm::dot(flash.position, flash.position))) {
+    return;
+  }
+  std::vector<ShiningFlash>& list = FlashesOf(world);
+  const ShiningFlash lit{flash, world.time.time};
+  if (list.size() < static_cast<size_t>(kMaxLightFlashes)) {
+    list.push_back(lit);
+    return;
+  }
+  auto end = [](const ShiningFlash& f) { return f.born + f.flash.duration; };
+  *std::min_element(list.begin(), list.end(), [&](const auto& a, const auto& b) { return end(a) < end(b); }) = lit;
+}
+
+std::vector<LightFlash> ActiveLightFlashes(World& world) {
+  std::vector<LightFlash> out;
+  const double now = world.time.time;
+  for (const ShiningFlash& f : FlashesOf(world)) {
+    LightFlash shining = f.flash;
+    const float left = 1.0f - static_cast<float>((now - f.born) / f.flash.duration);
+    shining.intensity = f.flash.intensity * left * left;  // bright at once, then quickly gone
+    out.push_back(shining);
+  }
+  return out;
 }
 
 // ---- renderers and lights ------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "platform/UIElements.h"
 
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace hw::ui {
@@ -27,6 +28,10 @@ struct PointerState {
   std::vector<PointerEvent> queue;
   std::map<int, Press> presses;
   std::function<void(const PointerEvent&)> injector;
+  unsigned used = 0;
+  std::optional<Vec2> mouseAt;  // where the mouse was last seen
+  /// The button under the mouse (its hover look); compared only, forgotten when it goes.
+  const Button* hovered = nullptr;
 };
 PointerState& State() {
   static PointerState state;
@@ -118,6 +123,18 @@ void Up(const std::vector<DrawItem>& items, const PointerEvent& e) {
   if (hit && InParents<Button>(hit->object) == press.button) press.button->Press();
 }
 
+// A press, a finger, or the mouse moved from where it was seen last. The window's own
+// motion when it appears under a still pointer is not the player using the mouse.
+void CountUse(const PointerEvent& e) {
+  PointerState& st = State();
+  if (e.pointer == 0 && e.type == PointerEvent::Type::Move) {
+    const bool moved = st.mouseAt && glm::distance(*st.mouseAt, e.position) > 0.5f;
+    st.mouseAt = e.position;
+    if (!moved) return;
+  }
+  ++st.used;
+}
+
 }  // namespace
 
 void QueuePointerEvent(const PointerEvent& event) { State().queue.push_back(event); }
@@ -139,6 +156,8 @@ bool IsHeldDown(const Button& button) {
   return false;
 }
 
+bool IsHovered(const Button& button) { return State().hovered == &button; }
+
 bool IsDragging(const ScrollRect& area) {
   for (const auto& [pointer, press] : State().presses) {
     if (press.area == &area) return true;
@@ -149,8 +168,9 @@ bool IsDragging(const ScrollRect& area) {
 void PointerSystem::SampleInput(World& world) {
   auto events = std::move(State().queue);
   State().queue.clear();
-  if (events.empty()) return;
   for (const PointerEvent& e : events) {
+    CountUse(e);
+    if (e.pointer == 0) State().mouseAt = e.position;
     // Rebuilt per event: a press may change what is shown (a panel opens).
     const std::vector<DrawItem> items = BuildDrawList(world);
     switch (e.type) {
@@ -165,9 +185,29 @@ void PointerSystem::SampleInput(World& world) {
         break;
     }
   }
+  // What is under the mouse changes when it moves and when the picture does (a panel
+  // opens under it), so it is found again every frame once there is a mouse.
+  State().hovered = nullptr;
+  if (State().mouseAt) {
+    const std::vector<DrawItem> items = BuildDrawList(world);
+    if (const DrawItem* hit = HitTest(items, *State().mouseAt)) {
+      const Button* button = InParents<Button>(hit->object);
+      if (button && button->interactable) State().hovered = button;
+    }
+  }
 }
 
-void PointerSystem::SceneChanged(World&) { State().presses.clear(); }
+PointerSystem::~PointerSystem() {
+  State().presses.clear();
+  State().queue.clear();
+  State().mouseAt.reset();
+  State().hovered = nullptr;
+}
+
+void PointerSystem::SceneChanged(World&) {
+  State().presses.clear();
+  State().hovered = nullptr;
+}
 
 void PointerSystem::ObjectRemoved(World&, GameObject& object) {
   for (auto& [pointer, press] : State().presses) {
@@ -179,6 +219,9 @@ void PointerSystem::ObjectRemoved(World&, GameObject& object) {
     drop(press.area);
     if (press.object == &object) press.object = nullptr;
   }
+  if (State().hovered && &State().hovered->gameObject() == &object) State().hovered = nullptr;
 }
+
+unsigned PointerUseCount() { return State().used; }
 
 }  // namespace hw::ui
