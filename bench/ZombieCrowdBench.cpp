@@ -29,6 +29,10 @@ namespace {
 
 constexpr double kStep = 1.0 / 60.0;
 
+// One measured frame, apart from the warm-up's, so a profiler can count only these
+// (valgrind --tool=callgrind --toggle-collect='*MeasuredFrame*').
+[[gnu::noinline]] void MeasuredFrame(World& world) { world.Frame(kStep); }
+
 // Runs City with `count` hunting zombies placed by `place(i)`, the player moved to
 // `playerAt` when given (and unhurt by the strikes, so the hunt goes on).
 template <class Place>
@@ -66,7 +70,7 @@ void RunCrowd(benchmark::State& state, std::optional<Vec3> playerAt, Place place
   const uint64_t allocationsBefore = bench::AllocationCount();
   long frames = 0;
   for (auto _ : state) {
-    world.Frame(kStep);
+    MeasuredFrame(world);
     ++frames;
   }
   state.counters["allocs_per_frame"] =

@@ -126,6 +126,11 @@ class NavMeshAgent : public Component {
   bool updateRotation = true;
   /// Steering round other agents; a crowd's far members can do with less.
   ObstacleAvoidanceType obstacleAvoidanceType = ObstacleAvoidanceType::LowQualityObstacleAvoidance;
+  /// Beyond this distance from the main camera the agent steers every second frame,
+  /// beyond twice it every fourth, and in between goes on at its velocity along the mesh
+  /// (meanwhile the others do not steer round it); 0 (or less) steers every frame. For
+  /// crowds: a far agent's steering is most of its cost. [Units: world units]
+  float reducedRateDistance = 0;
 
   /// Asks for a path to the point of the mesh nearest to `target`. The path is made at
   /// the next update (pathPending until then); an unreachable target gives a path to the

@@ -9,6 +9,7 @@
 #include "platform/Sequence.h"
 #include "platform/Value.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -48,14 +49,26 @@ class Transform {
   explicit Transform(GameObject& owner) : owner_(&owner) {}
 
   Vec3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  void SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    ++changes_;
+  }
   Quat localRotation() const { return localRotation_; }
-  void SetLocalRotation(Quat q) { localRotation_ = glm::normalize(q); }
+  void SetLocalRotation(Quat q) {
+    localRotation_ = glm::normalize(q);
+    ++changes_;
+  }
   Vec3 localScale() const { return localScale_; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  void SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    ++changes_;
+  }
   /// [Units: degrees]
   Vec3 localEulerAngles() const { return QuatToEuler(localRotation_); }
-  void SetLocalEulerAngles(Vec3 degrees) { localRotation_ = EulerToQuat(degrees); }
+  void SetLocalEulerAngles(Vec3 degrees) {
+    localRotation_ = EulerToQuat(degrees);
+    ++changes_;
+  }
 
   /// World position. [Units: world units]
   Vec3 position() const;
@@ -89,9 +102,13 @@ class Transform {
 
   GameObject& gameObject() const { return *owner_; }
   Transform* parent() const;
+  /// Grows with every change of the local position, rotation or scale (not with a
+  /// parent's): a cache of what follows from them knows when to work it out again.
+  uint32_t changeCount() const { return changes_; }
 
  private:
   GameObject* owner_;
+  uint32_t changes_ = 0;
   Vec3 localPosition_{0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1};

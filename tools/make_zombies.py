@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Writes the zombies' content: the body-part clips (content/clips/zombie/), the five
-zombie templates (content/templates/Zombie1..5.json), their materials, and the
-spawners, waypoint groups and placed zombies of City. Run from the repository root;
-the outputs are committed."""
+zombie templates (content/templates/Zombie1..5.json) and their materials; with --city
+also the spawners, waypoint groups and placed zombies of City (which moves them to the
+end of the scene and drops what others set on them since, so only on purpose). Run from
+the repository root; the outputs are committed."""
 import json
 import os
+import sys
 
 CLIPS = "content/clips/zombie"
 T = "content/templates"
@@ -186,7 +188,7 @@ def zombie_template():
             {"type": "NPCAttack", "damage": 8, "isMeleeAttack": True, "inaccuracy": 0.3,
              "firesnd": "audio/zombie_attack_1.wav"},
             {"type": "RemoveBody"},
-            {"type": "NavMeshAgent", "radius": 0.4, "height": 1.9, "angularSpeed": 360},
+            {"type": "NavMeshAgent", "radius": 0.4, "height": 1.9, "angularSpeed": 360, "reducedRateDistance": 25},
         ],
         "children": children,
     }
@@ -218,16 +220,17 @@ def main():
                          "Chest:MeshRenderer.materials": [f"zombies/{shirt}.material"],
                          "NPCAttack.firesnd": "audio/zombie_attack_2.wav",
                          "CharacterDamage.dieSound": "audio/zombie_death_2.wav"}})
-    city()
+    if "--city" in sys.argv[1:]:
+        city()
 
 
 def city():
     path = "content/scenes/City.json"
     with open(path) as f:
         scene = json.load(f)
-    objs = [o for o in scene["objects"] if not o["name"].startswith(("Spawner", "Route", "Zombie"))]
+    objs = [o for o in scene["objects"] if not o.get("name", "").startswith(("Spawner", "Route", "Zombie"))]
     for o in objs:
-        if o["name"] == "NPC Manager":
+        if o.get("name") == "NPC Manager":
             o["components"] = [{"type": "NPCRegistry"}]
     routes = {"Route North": [[0, 0, 75], [-30, 0, 80], [30, 0, 80]], "Route East": [[40, 0, -10], [40, 0, 20], [60, 0, 0]]}
     for name, pts in routes.items():

@@ -90,6 +90,7 @@ void NavMeshAgent::Describe(ComponentType<NavMeshAgent>& type) {
       .Field("autoBraking", &NavMeshAgent::autoBraking)
       .Field("updateRotation", &NavMeshAgent::updateRotation)
       .Field("obstacleAvoidanceType", &NavMeshAgent::obstacleAvoidanceType)
+      .Field("reducedRateDistance", &NavMeshAgent::reducedRateDistance)
       .Op("Stop", &NavMeshAgent::Stop)
       .Op("Resume", &NavMeshAgent::Resume)
       .Op("ResetPath", &NavMeshAgent::ResetPath);

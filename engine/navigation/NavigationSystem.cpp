@@ -1,6 +1,7 @@
 #include "engine/navigation/NavigationSystem.h"
 
 #include "engine/debug/DebugDraw.h"
+#include "platform/Render.h"
 #include "platform/Log.h"
 
 #include <recastnavigation/DetourAlloc.h>
@@ -642,7 +643,36 @@ void NavigationSystem::Advance(World&, float deltaTime) {
     }
     if (a->slot_ >= 0) PushParams(*a);
   }
+  // Far agents that do not steer this frame sit out the crowd's update and go on at
+  // their velocity along the mesh instead.
+  std::optional<Vec3> viewpoint;
+  world_.ForEachComponent<Camera>([&](Camera& camera) {
+    if (!viewpoint && camera.isActiveAndEnabled() && camera.gameObject().CompareTag("MainCamera"))
+      viewpoint = camera.transform().position();
+  });
+  coasting_.clear();
+  if (viewpoint && deltaTime > 0) {
+    const auto frame = static_cast<uint32_t>(world_.time.frameCount);
+    for (NavMeshAgent* a : agents_) {
+      if (a->slot_ < 0 || !(a->reducedRateDistance > 0)) continue;
+      const Vec3 offset = a->transform().position() - *viewpoint;
+      const float d2 = glm::dot(offset, offset), r = a->reducedRateDistance;
+      const uint32_t stride = d2 > 4 * r * r ? 4 : d2 > r * r ? 2 : 1;
+      if ((frame + static_cast<uint32_t>(a->slot_)) % stride == 0) continue;
+      dtCrowdAgent* ca = rt_->crowd->getEditableAgent(a->slot_);
+      if (!ca || !ca->active || ca->state != DT_CROWDAGENT_STATE_WALKING) continue;
+      ca->active = false;  // restored right after the update, before anything else runs
+      coasting_.push_back(ca);
+    }
+  }
   if (deltaTime > 0) rt_->crowd->update(deltaTime, nullptr);
+  for (dtCrowdAgent* ca : coasting_) {
+    ca->active = true;
+    float to[3];
+    dtVmad(to, ca->npos, ca->vel, deltaTime);
+    ca->corridor.movePosition(to, rt_->query.get(), rt_->crowd->getFilter(ca->params.queryFilterType));
+    dtVcopy(ca->npos, ca->corridor.getPos());
+  }
   for (NavMeshAgent* a : agents_) {
     if (a->slot_ >= 0) FinishAgent(*a, deltaTime);
   }

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+struct dtCrowdAgent;
+
 namespace hw {
 
 class NavigationSystem final : public WorldSystem, public NavMesh {
@@ -117,6 +119,8 @@ class NavigationSystem final : public WorldSystem, public NavMesh {
   NavMeshCache cache_;
   std::unique_ptr<Runtime> rt_;
   std::vector<NavMeshAgent*> agents_;
+  // The far agents sitting out this frame's crowd update (kept for its room).
+  std::vector<dtCrowdAgent*> coasting_;
   BuildReport report_;
   bool built_ = false;     // a build ran (it may have found nothing walkable)
   uint64_t meshHash_ = 0;  // of the source the last build used

@@ -19,15 +19,31 @@ bool IsUnder(const GameObject& object, const GameObject* root) {
   return false;
 }
 
-// Whether every collider of the Bullet object lies in the filter's ignored tree, so the
-// object need not be tested at all.
+// Whether the filter passes over the collider whatever the shape's contact (its layer,
+// trigger or tree), as BulletPhysics::Impl::Accept would after the contact.
+bool FilteredOut(const ColliderEntry* entry, const QueryFilter& filter) {
+  if (!entry) return true;
+  const GameObject& object = entry->collider->gameObject();
+  if (!filter.layers.Contains(object.layer())) return true;
+  if (entry->role == Role::Trigger && filter.triggers != QueryTriggerInteraction::Collide) return true;
+  return filter.ignoredTree && IsUnder(object, filter.ignoredTree);
+}
+
+// Whether every collider of the Bullet object is one the filter passes over, so the
+// object need not be tested at all (the player's own capsule inside a ground probe,
+// the crowd's bodies on a layer the cast does not ask for).
 bool WhollyIgnored(const btBroadphaseProxy* proxy, const QueryFilter& filter) {
-  if (!filter.ignoredTree) return false;
   const Owner* owner = OwnerOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
   if (!owner) return false;
-  if (owner->group) return owner->group->frameObject && IsUnder(*owner->group->frameObject, filter.ignoredTree);
-  if (owner->body) return IsUnder(BodyObject(*owner->body), filter.ignoredTree);
-  return owner->collider && IsUnder(owner->collider->collider->gameObject(), filter.ignoredTree);
+  if (owner->group && owner->group->frameObject && filter.ignoredTree &&
+      IsUnder(*owner->group->frameObject, filter.ignoredTree))
+    return true;
+  if (owner->collider) return FilteredOut(owner->collider, filter);
+  const std::vector<ColliderEntry*>& parts = owner->group ? owner->group->parts : owner->body->parts;
+  for (const ColliderEntry* part : parts) {
+    if (part && !FilteredOut(part, filter)) return false;
+  }
+  return true;
 }
 
 struct OverlapCallback final : btCollisionWorld::ContactResultCallback {

@@ -819,8 +819,24 @@ void BulletPhysics::Impl::PlaceGroup(GroupEntry& g, bool forStep) {
   const btTransform frame = GroupFrame(g);
   const btTransform frameInverse = frame.inverse();
   bool moved = false;
+  const Vec3 frameScale = g.frameObject ? g.frameObject->transform.lossyScale() : Vec3(1);
   for (size_t i = 0; i < g.parts.size(); ++i) {
-    const btTransform local = PoseInGroup(g, *g.parts[i], frameInverse);
+    ColliderEntry& part = *g.parts[i];
+    const Transform& t = part.collider->transform();
+    // A bone right under the frame that has not moved since (and the frame's scale as
+    // then) is where it was; the common case for far characters posed less often, and
+    // for the step right after the frame's first query.
+    const bool direct = g.frameObject && part.collider->gameObject().parent() == g.frameObject;
+    if (direct && part.groupPoseOf == &g && part.groupPoseAt == t.changeCount() && part.groupScaleAt == frameScale &&
+        part.groupCenterAt == part.collider->center)
+      continue;
+    const btTransform local = PoseInGroup(g, part, frameInverse);
+    if (direct) {
+      part.groupPoseOf = &g;
+      part.groupPoseAt = t.changeCount();
+      part.groupScaleAt = frameScale;
+      part.groupCenterAt = part.collider->center;
+    }
     if (!SamePose(local, g.compound->getChildTransform(static_cast<int>(i)))) {
       g.compound->updateChildTransform(static_cast<int>(i), local, false);
       moved = true;

@@ -95,6 +95,12 @@ struct ColliderEntry {
   Role role = Role::None;
   BodyEntry* body = nullptr;  // the body it belongs to (BodyPart, BodyMesh, Trigger on a body)
   ShapeKind shapeClass = ShapeKind::None;
+  // A held ragdoll's part right under the ragdoll's frame object: its pose there follows
+  // from its own transform and the frame's scale, as they were when last worked out.
+  uint32_t groupPoseAt = ~uint32_t{0};
+  Vec3 groupScaleAt{0};
+  Vec3 groupCenterAt{0};
+  const GroupEntry* groupPoseOf = nullptr;
   // attachedRigidbody (and its entry) as of the physics' attachment epoch `attachedAt`.
   Rigidbody* attached = nullptr;
   BodyEntry* attachedEntry = nullptr;

@@ -31,6 +31,7 @@ Vec3 Transform::position() const {
 void Transform::SetPosition(Vec3 world) {
   const Transform* p = parent();
   localPosition_ = p ? p->InverseTransformPoint(world) : world;
+  ++changes_;
 }
 
 Quat Transform::rotation() const {
@@ -41,6 +42,7 @@ Quat Transform::rotation() const {
 void Transform::SetRotation(Quat world) {
   const Transform* p = parent();
   localRotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
+  ++changes_;
 }
 
 Vec3 Transform::lossyScale() const {
