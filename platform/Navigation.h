@@ -186,6 +186,7 @@ class NavMeshAgent : public Component {
   bool following_ = false;  // a destination was set and not yet reached or dropped
   Vec3 destination_{0};
   Vec3 placedPosition_{0};  // the transform position written at the last update
+  int steerEvery_ = 1;  // this frame: it steers one frame in this many
 };
 
 }  // namespace hw

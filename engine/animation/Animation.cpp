@@ -299,6 +299,12 @@ void Runtime::Bind(Animation& self) {
     }
   }
   bindDirty_ = false;
+  if (registeredWith) {
+    // The backend watches the objects this component writes to (removing one of them is
+    // what makes every component bind again).
+    for (const Channel& ch : old) registeredWith->Release(ch.object);
+    for (const Channel& ch : channels) registeredWith->Hold(ch.object);
+  }
 }
 
 // ---- one update ----------------------------------------------------------------------------

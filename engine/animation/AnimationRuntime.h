@@ -81,6 +81,8 @@ struct Animation::Runtime {
   void Update(Animation& self, float deltaTime, std::uint64_t generation, bool pose = true);
   /// Spreads reduced-rate poses over the frames (see Animation::reducedRateDistance).
   std::uint32_t posePhase = 0;
+  /// Binds again before the next pose.
+  void MarkUnbound() { bindDirty_ = true; }
   void Sample(Animation& self);
   /// The current values of the bound transform channels as a clip of one key.
   AnimationClip Snapshot(Animation& self, std::string name);

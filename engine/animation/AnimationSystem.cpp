@@ -47,11 +47,14 @@ void AnimationSystem::Add(Animation& animation) {
   if (rt.registeredWith) rt.registeredWith->Remove(animation);
   rt.registeredWith = this;
   rt.posePhase = nextPhase_++;
+  // Objects it wrote to may have gone while it was not registered: bind again first.
+  rt.MarkUnbound();
   players_.push_back(&animation);
 }
 
 void AnimationSystem::Remove(Animation& animation) {
   if (animation.rt_->registeredWith != this) return;
+  for (const auto& ch : animation.rt_->channels) Release(ch.object);
   animation.rt_->registeredWith = nullptr;
   const auto it = std::find(players_.begin(), players_.end(), &animation);
   if (it == players_.end()) return;
@@ -94,6 +97,17 @@ void AnimationSystem::SceneChanged(World&) {
   ForgetUnusedClips();  // the old scene's clips, unless the new one plays them too
 }
 
-void AnimationSystem::ObjectRemoved(World&, GameObject&) { ++generation_; }
+void AnimationSystem::ObjectRemoved(World&, GameObject& object) {
+  // Only an object some component writes to matters: the others' going (a picture of
+  // the player's hud, a pooled sound) binds nothing again.
+  if (held_.count(&object)) ++generation_;
+}
+
+void AnimationSystem::Hold(const GameObject* object) { ++held_[object]; }
+
+void AnimationSystem::Release(const GameObject* object) {
+  const auto it = held_.find(object);
+  if (it != held_.end() && --it->second <= 0) held_.erase(it);
+}
 
 }  // namespace hw

@@ -6,6 +6,7 @@
 #include "platform/World.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace hw {
@@ -32,8 +33,12 @@ class AnimationSystem final : public WorldSystem {
   // ---- for Animation ----
   void Add(Animation& animation);
   void Remove(Animation& animation);
-  /// Changes whenever an object may have gone: curves bound to objects are bound again.
+  /// Changes whenever an object some component's curves are bound to has gone: the
+  /// curves are bound again.
   std::uint64_t generation() const { return generation_; }
+  /// A registered component's curves write to `object` (counted), or no longer do.
+  void Hold(const GameObject* object);
+  void Release(const GameObject* object);  // the pointer is only a key: it may be gone
 
  private:
   World& world_;
@@ -41,6 +46,7 @@ class AnimationSystem final : public WorldSystem {
   bool advancing_ = false;
   std::uint64_t generation_ = 0;
   std::uint32_t nextPhase_ = 0;
+  std::unordered_map<const GameObject*, int> held_;
 };
 
 }  // namespace hw

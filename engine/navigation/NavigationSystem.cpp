@@ -516,12 +516,14 @@ void NavigationSystem::PushParams(NavMeshAgent& agent) {
   dtCrowdAgentParams p = ca->params;
   p.radius = positive(agent.radius, 0.5f);
   p.height = positive(agent.height, 2.0f);
-  p.maxAcceleration = positive(agent.acceleration, 8.0f);
+  const float acceleration = positive(agent.acceleration, 8.0f);
+  // An agent that steers one frame in n changes its velocity n frames' worth at a time.
+  p.maxAcceleration = acceleration * static_cast<float>(std::max(agent.steerEvery_, 1));
   float top = agent.stopped_ ? 0.0f : nonNegative(agent.speed);
   const std::optional<float> left = agent.following_ ? WayLeftInSight(*ca) : std::nullopt;
   if (agent.autoBraking && left) {
     // No faster than lets it brake to a stop at the stopping distance.
-    top = std::min(top, std::sqrt(2 * p.maxAcceleration * std::max(*left - nonNegative(agent.stoppingDistance), 0.0f)));
+    top = std::min(top, std::sqrt(2 * acceleration * std::max(*left - nonNegative(agent.stoppingDistance), 0.0f)));
   }
   p.maxSpeed = top;
   // Neighbours within 8 radii count: about a second ahead at a run, and the neighbour
@@ -634,6 +636,15 @@ Vec3 NavigationSystem::Velocity(const NavMeshAgent& agent) const {
 
 void NavigationSystem::Advance(World&, float deltaTime) {
   if (!rt_) return;
+  // Far agents steer every second or fourth frame (see reducedRateDistance): the others
+  // sit out the crowd's update and go on at their velocity along the mesh.
+  std::optional<Vec3> viewpoint;
+  world_.ForEachComponent<Camera>([&](Camera& camera) {
+    if (!viewpoint && camera.isActiveAndEnabled() && camera.gameObject().CompareTag("MainCamera"))
+      viewpoint = camera.transform().position();
+  });
+  const auto frame = static_cast<uint32_t>(world_.time.frameCount);
+  coasting_.clear();
   // Nothing below enables or disables a component, so the list stays as it is.
   for (NavMeshAgent* a : agents_) {
     if (a->slot_ < 0) continue;
@@ -641,29 +652,19 @@ void NavigationSystem::Advance(World&, float deltaTime) {
     if (glm::length(now - a->placedPosition_) > kMovedByCode) {
       if (!Place(*a, now - Lift(*a), true)) Unplace(*a);
     }
-    if (a->slot_ >= 0) PushParams(*a);
-  }
-  // Far agents that do not steer this frame sit out the crowd's update and go on at
-  // their velocity along the mesh instead.
-  std::optional<Vec3> viewpoint;
-  world_.ForEachComponent<Camera>([&](Camera& camera) {
-    if (!viewpoint && camera.isActiveAndEnabled() && camera.gameObject().CompareTag("MainCamera"))
-      viewpoint = camera.transform().position();
-  });
-  coasting_.clear();
-  if (viewpoint && deltaTime > 0) {
-    const auto frame = static_cast<uint32_t>(world_.time.frameCount);
-    for (NavMeshAgent* a : agents_) {
-      if (a->slot_ < 0 || !(a->reducedRateDistance > 0)) continue;
-      const Vec3 offset = a->transform().position() - *viewpoint;
+    if (a->slot_ < 0) continue;
+    a->steerEvery_ = 1;
+    if (viewpoint && deltaTime > 0 && a->reducedRateDistance > 0) {
+      const Vec3 offset = now - *viewpoint;
       const float d2 = glm::dot(offset, offset), r = a->reducedRateDistance;
-      const uint32_t stride = d2 > 4 * r * r ? 4 : d2 > r * r ? 2 : 1;
-      if ((frame + static_cast<uint32_t>(a->slot_)) % stride == 0) continue;
-      dtCrowdAgent* ca = rt_->crowd->getEditableAgent(a->slot_);
-      if (!ca || !ca->active || ca->state != DT_CROWDAGENT_STATE_WALKING) continue;
-      ca->active = false;  // restored right after the update, before anything else runs
-      coasting_.push_back(ca);
+      a->steerEvery_ = d2 > 4 * r * r ? 4 : d2 > r * r ? 2 : 1;
     }
+    PushParams(*a);
+    if ((frame + static_cast<uint32_t>(a->slot_)) % static_cast<uint32_t>(a->steerEvery_) == 0) continue;
+    dtCrowdAgent* ca = rt_->crowd->getEditableAgent(a->slot_);
+    if (!ca || !ca->active || ca->state != DT_CROWDAGENT_STATE_WALKING) continue;
+    ca->active = false;  // restored right after the update, before anything else runs
+    coasting_.push_back(ca);
   }
   if (deltaTime > 0) rt_->crowd->update(deltaTime, nullptr);
   for (dtCrowdAgent* ca : coasting_) {

@@ -2,6 +2,7 @@
 // wall at their speed and acceleration, stopping and resuming, agents off the mesh, and
 // the on-disk cache of baked meshes.
 #include "NavFixture.h"
+#include "platform/Render.h"
 #include "engine/debug/DebugDraw.h"
 #include "engine/navigation/NavSettings.h"
 #include "engine/content/ContentLibrary.h"
@@ -390,6 +391,41 @@ TEST(NavMeshAgentWalk, ANewDestinationNearThePathsEndMovesItAndAFarOneOrOneBehin
   // And it gets there.
   ASSERT_TRUE(f.RunUntil([&] { return !agent->hasPath(); }, 20));
   EXPECT_LT(glm::length(Vec2(agent->transform().position().x + 1, agent->transform().position().z + 1)), 0.3f);
+}
+
+TEST(NavMeshAgentWalk, FarFromTheMainCameraAnAgentSteersLessOftenButKeepsItsPaceAndTheMesh) {
+  // The same walk round the wall, 50 units from the camera, steering every frame and
+  // steering one frame in four.
+  std::optional<double> took[2];
+  for (int reduced = 0; reduced < 2; ++reduced) {
+    SCOPED_TRACE(reduced ? "reduced" : "every frame");
+    NavFixture f(FloorWithWall());
+    NavMeshAgent* agent = nullptr;
+    f.placeAgents = [&](World& w) {
+      GameObject& camera = w.CreateObject("Camera");
+      camera.SetTag("MainCamera");
+      camera.AddComponent<Camera>();
+      camera.transform.SetPosition({0, 1, -50});
+      agent = &MakeAgent(w, {-6, 0, -5});
+      agent->reducedRateDistance = reduced ? 10 : 0;
+    };
+    f.Load();
+    ASSERT_TRUE(agent->SetDestination({-6, 0, 5}));
+    float worstOffMesh = 0;
+    took[reduced] = f.RunUntil(
+        [&] {
+          const Vec3 p = agent->transform().position();
+          const auto onMesh = f.nav->SamplePosition(p, 0.5f);
+          worstOffMesh = std::max(worstOffMesh, onMesh ? onMesh->distance : 1.0f);
+          EXPECT_FALSE(InWall(p, 0.3f)) << p.x << ", " << p.z;
+          return !agent->hasPath();
+        },
+        20);
+    ASSERT_TRUE(took[reduced]);
+    EXPECT_LT(worstOffMesh, 0.05f);
+    EXPECT_LT(glm::length(Vec2(agent->transform().position().x + 6, agent->transform().position().z - 5)), 0.3f);
+  }
+  EXPECT_NEAR(*took[1], *took[0], 0.1 * *took[0]) << "its pace is kept";
 }
 
 // A hunting crowd: 200 agents of the zombies' size chasing one point round a wall. The
