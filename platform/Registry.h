@@ -68,6 +68,11 @@ struct ComponentTypeInfo {
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
+  /// Whether the type has per-step, per-frame and late calls of its own: the frame calls
+  /// only those that do (true when it cannot tell).
+  bool hasFixedUpdate = true;
+  bool hasUpdate = true;
+  bool hasLateUpdate = true;
 
   const FieldInfo* FindField(std::string_view fieldName) const;
   const OpInfo* FindOp(std::string_view opName) const;
@@ -312,6 +317,10 @@ class ComponentType {
 template <class T>
 bool RegisterComponent(const char* name) {
   auto& info = registry::Add(name, typeid(T), [] { return std::unique_ptr<Component>(std::make_unique<T>()); });
+  // A call T does not override resolves to Component's own, which does nothing.
+  info.hasFixedUpdate = !requires { requires std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>; };
+  info.hasUpdate = !requires { requires std::is_same_v<decltype(&T::Update), void (Component::*)()>; };
+  info.hasLateUpdate = !requires { requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>; };
   ComponentType<T> builder(info);
   if constexpr (requires { T::Describe(builder); }) T::Describe(builder);
   return true;

@@ -533,7 +533,8 @@ void NavigationSystem::PushParams(NavMeshAgent& agent) {
   p.separationWeight = 2;
   const int quality = std::clamp(static_cast<int>(agent.obstacleAvoidanceType), 0, 4);
   p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
-  if (quality > 0) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+  // An agent held at speed 0 (a zombie striking) has no velocity to choose.
+  if (quality > 0 && top > 0) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
   p.obstacleAvoidanceType = static_cast<unsigned char>(std::max(quality - 1, 0));
   p.queryFilterType = 0;
   p.userData = &agent;

@@ -54,7 +54,7 @@ struct World::Impl {
   int buildDepth = 0;
 
   std::vector<WorldSystem*> systems;
-  std::vector<Component*> order;  // every component of the scene, in scene order
+  std::vector<Component*> phaseOrder[3];  // per Phase, in scene order
   bool orderDirty = true;
   // Grows when an object is re-parented (see hierarchyVersion).
   uint64_t hierarchyVersion = 0;
@@ -164,17 +164,26 @@ struct World::Impl {
   }
 
   // ---- per-component calls in scene order ----
-  const std::vector<Component*>& Order() {
+  enum class Phase { FixedUpdate, Update, LateUpdate };
+
+  // The components of the scene in scene order that have the phase's call of their own
+  // (a crowd's parts mostly have none: calling the empty one costs as much as the walk).
+  const std::vector<Component*>& Order(Phase phase) {
     if (orderDirty) {
-      order.clear();
+      for (auto& list : phaseOrder) list.clear();
       for (auto& r : roots) {
         r->ForEachInTree([&](GameObject& o) {
-          for (auto& c : o.components_) order.push_back(c.get());
+          for (auto& c : o.components_) {
+            const ComponentTypeInfo* info = c->typeInfo_;
+            if (!info || info->hasFixedUpdate) phaseOrder[0].push_back(c.get());
+            if (!info || info->hasUpdate) phaseOrder[1].push_back(c.get());
+            if (!info || info->hasLateUpdate) phaseOrder[2].push_back(c.get());
+          }
         });
       }
       orderDirty = false;
     }
-    return order;
+    return phaseOrder[static_cast<size_t>(phase)];
   }
 
   static bool Callable(const Component& c) {
@@ -182,10 +191,10 @@ struct World::Impl {
   }
 
   template <class F>
-  void ForEachCallable(const char* what, F&& call) {
+  void ForEachCallable(const char* what, Phase phase, F&& call) {
     // The order list is rebuilt only between phases, and nothing is freed before step 7,
     // so it stays valid while calls add or destroy objects.
-    const std::vector<Component*>& list = Order();
+    const std::vector<Component*>& list = Order(phase);
     for (size_t i = 0, n = list.size(); i < n; ++i) {
       Component& c = *list[i];
       if (Callable(c)) w.Guard(c, what, [&] { call(c); });
@@ -615,7 +624,7 @@ void World::Frame(double realDeltaSeconds) {
     ++steps;
     time.deltaTime = step;
     im.FlushStarts();
-    im.ForEachCallable("FixedUpdate", [](Component& c) { c.FixedUpdate(); });
+    im.ForEachCallable("FixedUpdate", Impl::Phase::FixedUpdate, [](Component& c) { c.FixedUpdate(); });
     for (WorldSystem* s : im.systems) s->PhysicsStep(*this, step);
     im.ResumeTasks(true);
     time.deltaTime = scaled;
@@ -623,12 +632,12 @@ void World::Frame(double realDeltaSeconds) {
 
   // 3. per frame
   im.FlushStarts();
-  im.ForEachCallable("Update", [](Component& c) { c.Update(); });
+  im.ForEachCallable("Update", Impl::Phase::Update, [](Component& c) { c.Update(); });
   // 4. sequences
   im.ResumeTasks(false);
   for (WorldSystem* s : im.systems) s->Advance(*this, scaled);
   // 5. late per frame
-  im.ForEachCallable("LateUpdate", [](Component& c) { c.LateUpdate(); });
+  im.ForEachCallable("LateUpdate", Impl::Phase::LateUpdate, [](Component& c) { c.LateUpdate(); });
   // 6. render and audio
   for (WorldSystem* s : im.systems) s->Render(*this);
   // 7. end of frame
