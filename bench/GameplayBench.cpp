@@ -8,6 +8,7 @@
 #include "engine/physics/BulletPhysics.h"
 #include "engine/render/Renderers.h"
 #include "engine/content/ContentLibrary.h"
+#include "platform/PrefStore.h"
 #include "platform/World.h"
 #include "support/ContentRoots.h"
 
@@ -26,6 +27,9 @@ void BM_CityGameplayFrame(benchmark::State& state) {
   const std::unique_ptr<WorldSystem> navigation = StartNavigation(world, content);
   AnimationSystem animation(world);
   world.AddSystem(renderer);
+  // Level 1 as chosen in the shop: the level is played, not won on its first frame as a
+  // level number never chosen (0) would be.
+  world.prefs().SetInt("Level", 1);
   world.LoadSceneNow("City");
   constexpr double kStep = 1.0 / 60.0;
   for (int i = 0; i < 120; ++i) world.Frame(kStep);  // past the fade-in, on the ground

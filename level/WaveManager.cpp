@@ -5,13 +5,13 @@
 #include "level/WarmupText.h"
 #include "level/WaveText.h"
 #include "platform/Log.h"
-#include "platform/NamedField.h"
 #include "platform/PrefStore.h"
 #include "platform/Time.h"
 #include "platform/UIElements.h"
 #include "platform/World.h"
 #include "player/FPSPlayer.h"
 #include "progress/GoldArithmetic.h"
+#include "zombies/NPCSpawner.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -20,15 +20,6 @@
 namespace hw {
 
 namespace {
-// SEAM: the spawners (NPCSpawner) are not in this build yet; their fields are reached by
-// their registered names until they are, then by their members.
-const NamedField<int> kNpcsToSpawn{"NpcsToSpawn"};
-const NamedField<float> kSpawnDelay{"spawnDelay"};
-const NamedField<bool> kPauseSpawning{"pauseSpawning"};
-const NamedField<int> kSpawnedNpcAmt{"spawnedNpcAmt"};
-const NamedField<bool> kHuntPlayer{"huntPlayer"};
-const NamedField<bool> kUnlimitedSpawning{"unlimitedSpawning"};
-
 // The slow motion that goes with the end sound. [Units: scaled seconds]
 constexpr float kWinSlowMotion = 1;
 // The banner is switched off this long, so it comes back at its base position. [Units:
@@ -156,8 +147,9 @@ void WaveManager::SetUpSpawners() {
   }
   NpcsToSpawn = 0;
   for (size_t i = 0; i < NpcSpawners.size(); ++i) {
-    Component* spawner = NpcSpawners[i];
+    NPCSpawner* spawner = NpcSpawners[i];
     if (!spawner) continue;
+    if (!spawner->WaveManager) spawner->WaveManager = this;
     if (wave) {
       // A wave shorter than the spawner list gives the spawners past its end nothing to make.
       if (i >= wave->NpcCounts.size() || i >= wave->NpcDelay.size()) {
@@ -165,20 +157,20 @@ void WaveManager::SetUpSpawners() {
                    gameObject().Path(), waveNumber, i, spawner->gameObject().Path());
       }
       const int count = i < wave->NpcCounts.size() ? wave->NpcCounts[i] : 0;
-      kNpcsToSpawn.Set(spawner, count);
-      if (i < wave->NpcDelay.size()) kSpawnDelay.Set(spawner, wave->NpcDelay[i]);
+      spawner->NpcsToSpawn = count;
+      if (i < wave->NpcDelay.size()) spawner->spawnDelay = wave->NpcDelay[i];
       NpcsToSpawn = SaturatingAdd(NpcsToSpawn, count);
     }
-    kPauseSpawning.Set(spawner, true);
-    kSpawnedNpcAmt.Set(spawner, 0);
-    kHuntPlayer.Set(spawner, false);
-    kUnlimitedSpawning.Set(spawner, false);
+    spawner->pauseSpawning = true;
+    spawner->spawnedNpcAmt = 0;
+    spawner->huntPlayer = false;
+    spawner->unlimitedSpawning = false;
   }
 }
 
 void WaveManager::ReleaseSpawners() {
-  for (Component* spawner : NpcSpawners) {
-    if (spawner) kPauseSpawning.Set(spawner, false);
+  for (NPCSpawner* spawner : NpcSpawners) {
+    if (spawner) spawner->pauseSpawning = false;
   }
 }
 

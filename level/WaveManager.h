@@ -14,6 +14,7 @@
 #include "platform/Object.h"
 #include "platform/Registry.h"
 #include "platform/Sequence.h"
+#include "zombies/LevelReceivers.h"
 
 #include <vector>
 
@@ -21,16 +22,18 @@ namespace hw {
 
 class FPSPlayer;
 class MultiDimensionalInt;
+class NPCSpawner;
 class ScreenText;
 class WarmupText;
 class WaveText;
 
-class WaveManager : public Component {
+class WaveManager : public Component, public KillCounter {
  public:
   /// The player, found through the main camera at scene start; receives the slow motion.
   FPSPlayer* FPSPlayerComponent = nullptr;
-  /// The spawners this keeper drives, in the order of the waves' arrays.
-  std::vector<Component*> NpcSpawners;
+  /// The spawners this keeper drives, in the order of the waves' arrays. A spawner
+  /// without a keeper of its own is given this one when the scene starts.
+  std::vector<NPCSpawner*> NpcSpawners;
   /// Wave descriptions; only the entry at `waveNumber` − 1 is used.
   std::vector<MultiDimensionalInt*> waves;
   /// [Units: scaled seconds]
@@ -88,15 +91,15 @@ class WaveManager : public Component {
   Sequence FadeWarmupText();
   /// The level-complete sequence. The first request starts it on this keeper; later
   /// requests end at once, changing nothing.
-  Sequence FinalWave();
+  Sequence FinalWave() override;
 
   // What the spawners call.
   /// The keeper takes part in the level (its component is enabled).
-  bool CountsKills() const { return enabled(); }
+  bool CountsKills() const override { return enabled(); }
   /// One more zombie made by a spawner died.
-  void AddKilledNpc();
+  void AddKilledNpc() override;
   /// `killedNpcs` has reached `killzombies`.
-  bool ObjectiveMet() const { return killedNpcs >= killzombies; }
+  bool ObjectiveMet() const override { return killedNpcs >= killzombies; }
 
   static void Describe(ComponentType<WaveManager>& type);
 

@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "platform/PrefStore.h"
 #include "platform/SceneLoader.h"
+#include "platform/TouchControls.h"
 #include "platform/World.h"
 
 #include <algorithm>
@@ -84,8 +85,13 @@ void SliderMenu::ScaleSlides() {
 }
 
 bool SliderMenu::FingerOnScreen() {
-  // Touches come from the touch backend, which headless and desktop builds do not have
-  // yet: no finger is ever down there.
+  // A finger that lifted this frame is still reported once (phase Ended): it no longer
+  // holds the row, so the snap starts in that frame.
+  const TouchScreen& touches = TouchesOf(world());
+  for (int i = 0; i < touches.touchCount(); ++i) {
+    const TouchPhase phase = touches.GetTouch(i).phase;
+    if (phase != TouchPhase::Ended && phase != TouchPhase::Canceled) return true;
+  }
   return false;
 }
 

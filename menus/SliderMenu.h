@@ -1,7 +1,8 @@
 #pragma once
 // The sliding row of level thumbnails in a level-selection scene. A scrollbar value v
 // runs from 0 (first slide) to 1 (last); slides sit ScrollSteps apart on it. Every
-// frame the value and the button target `k` are pulled toward the nearest slide, the
+// frame the value (unless on desktop or while a finger is on the screen) and the button
+// target `k` are pulled toward the nearest slide, the
 // slide under v grows to Element_Scale and is drawn over the others, and after a
 // previous/next press v follows `k`. A drag hands control back to the finger.
 //
@@ -89,7 +90,7 @@ class SliderMenu : public Component {
   /// order and testing the value afresh for each.
   void SnapToSlides(float& value) const;
   void ScaleSlides();
-  /// Whether a finger touches the screen now.
+  /// Whether a finger touches the screen now (the touches sampled for this frame).
   bool FingerOnScreen();
 };
 

@@ -220,6 +220,7 @@ class AnimatorController {
   bool operator==(const AnimatorController& other) const { return data_ == other.data_; }
 
  private:
+  friend class Animator;
   std::shared_ptr<const Data> data_;
 };
 
@@ -236,6 +237,10 @@ class Animator : public Component {
   AnimatorController controller;
   /// Playback rate of every state; 0 freezes the pose. [Limit: >= 0]
   float speed = 1;
+  /// The name of the first layer's current state (the one being faded to during a
+  /// transition); empty before the controller has started. Read-only: scripts and tests
+  /// read it; setting it changes nothing.
+  std::string currentState;
 
   void SetFloat(std::string_view name, float value);
   void SetInteger(std::string_view name, int value);
@@ -257,7 +262,26 @@ class Animator : public Component {
   /// still counts until the transition ends).
   bool IsInState(std::string_view stateName, int layer = 0) const;
 
+  /// The forms scenes, scripts and animation events call (names as text).
+  void SetBoolNamed(std::string name, bool value) { SetBool(name, value); }
+  void SetTriggerNamed(std::string name) { SetTrigger(name); }
+  void PlayNamed(std::string stateName) { Play(stateName); }
+
+  Animator();
+  ~Animator() override;
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  /// Tests the transitions that wait for their state's exit time.
+  void Update() override;
+
   static void Describe(ComponentType<Animator>& type);
+
+  /// Engine use: the parameters, the current state and the clip player it drives.
+  struct Runtime;
+
+ private:
+  std::unique_ptr<Runtime> rt_;
 };
 
 }  // namespace hw

@@ -134,12 +134,13 @@ class FPSPlayer : public Component {
   bool lowlife = false;
   /// The earliest time of the next pain sound.
   float gotHitTimer = -1;
-  /// The pain flash's colour; its alpha caps the flash.
+  /// The pain flash's hue; the flash's opacity is damage / 5 (at most 1), not this alpha.
   Color PainColor{0.8f, 0, 0, 1};
   /// [opt] The picture of the pain flash and the low-health overlay, shown on the first
   /// Image of their copies; unset, the template's own picture stays.
   Texture painTexture;
-  /// The low-health overlay's colour.
+  /// The low-health overlay's colour: `painTexture` as it is, at full opacity. A scene may
+  /// soften the overlay here (a lower alpha, a darker tint).
   Color painFadeColor{1, 1, 1, 1};
   float painScreenKickAmt = 0.016f;
 

@@ -161,9 +161,12 @@ void FPSRigidBodyWalker::Update() {
     const float yaw = QuatToEuler(MouseLookComponent->transform().rotation()).y;
     transform().SetRotation(EulerToQuat({0, yaw, 0}));
   }
-  // The press is a frame's; the sprint runs by physics steps, of which a frame may have
-  // none or several: the next step takes it, once.
-  if (InputComponent && InputComponent->reloadPress) reloadPressPending_ = true;
+  // The sprint runs by physics steps, of which a frame may have none or several: a press
+  // or a one-frame hold is kept for the next step, which takes it once.
+  if (InputComponent) {
+    reloadPress_.Frame(InputComponent->reloadPress);
+    fireHeld_.Frame(InputComponent->fireHold);
+  }
   UpdateStances();
   moving = std::fabs(inputY) > kMovingThreshold || std::fabs(inputX) > kMovingThreshold;
   if (lowerMoveFriction && body_) body_->SetMovingFriction(moving);
@@ -287,6 +290,8 @@ void FPSRigidBodyWalker::FixedUpdate() {
     rayTooSteep = ground.rayAngle > slopeLimit && !inWater;
     capsuleTooSteep = ground.capsuleTooSteep;
     if (!ground.tag.empty()) groundTag = ground.tag;
+    // Held up by water or a ladder, the player rests where the feet are.
+    restHeight_ = ground.grounded ? ground.restHeight : body_->feetHeight();
     velocity = body_->velocity();
   }
   ReadMovementInput(dt);
@@ -312,12 +317,16 @@ void FPSRigidBodyWalker::ReadMovementInput(float dt) {
   const float pitch = MouseLookComponent ? MouseLookComponent->inputY : 0;
   const float now = static_cast<float>(time().time);
 
+  // The test looks straight ahead, not along the way the input points: walking forward
+  // and sideways along a wall must slide along it, not stop at it.
   WalkerBody::Obstacle obstacle = WalkerBody::Obstacle::None;
-  const Vec3 wish = transform().TransformDirection({moveX, 0, moveY});
-  if (body_ && !climbing && glm::length(wish) > 0.01f) {
+  if (body_ && !climbing) {
     const bool standing = !crouched && !prone;
     const float length = standing ? 0.5f + 0.2f * playerHeightMod : 0.25f * capsuleCheckRadius;
-    obstacle = body_->ObstacleAhead(glm::normalize(wish), 0.45f * capsuleCheckRadius, length, clipMask);
+    Vec3 ahead = transform().TransformDirection(kForward);
+    ahead.y = 0;
+    if (glm::length(ahead) > 1e-4f)
+      obstacle = body_->ObstacleAhead(glm::normalize(ahead), 0.45f * capsuleCheckRadius, length, clipMask);
   }
   const bool airborneRecently = !grounded && now - airTime < kAirObstacleTime;
   const bool blocked = (obstacle == WalkerBody::Obstacle::Static && grounded) ||
@@ -361,7 +370,9 @@ void FPSRigidBodyWalker::UpdateFalling() {
   }
   if (!falling) return;
   falling = false;
-  const float fall = fallStartLevel - height;
+  // Measured to where the capsule rests, not to where a fast landing has sunk it this
+  // step (up to a fifth of a unit): a fall just short of the threshold costs nothing.
+  const float fall = fallStartLevel - restHeight_;
   fallingDistance = 0;
   landStartTime = now;
   if (fall > kLandFeedbackFall) Land();
@@ -375,6 +386,8 @@ void FPSRigidBodyWalker::UpdateSprint(float dt) {
   const bool pressEdge = held && !sprintHeldLast_;
   const bool releaseEdge = !held && sprintHeldLast_;
   sprintHeldLast_ = held;
+  const bool fire = fireHeld_.Take(InputComponent && InputComponent->fireHold);
+  const bool reload = reloadPress_.Take(false);
 
   if (allowSprinting && InputComponent) {
     const bool moveInput = inputY != 0 || (inputX != 0 && !forwardSprintOnly);
@@ -400,11 +413,10 @@ void FPSRigidBodyWalker::UpdateSprint(float dt) {
       const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->zoomed;
       const float moveY = InputComponent->moveY;
       const bool notForward = moveY <= 0 || inputY < 0 || (inputX != 0 && inputY == 0);
-      if (InputComponent->fireHold || (InputComponent->zoomHold && weapon && weapon->canZoom()) ||
-          (zoomed && InputComponent->fireHold) || (forwardSprintOnly && notForward) || swimming || climbing ||
+      if (fire || (InputComponent->zoomHold && weapon && weapon->canZoom()) || (zoomed && fire) || (forwardSprintOnly && notForward) || swimming || climbing ||
           (weapon && weapon->meleeActive()) || (limitedSprint && staminaForSprintAmt <= 0)) {
         CancelSprint();
-      } else if (reloadPressPending_ && !sprintReload && weapon && weapon->CheckForReload() && weapon->reloading()) {
+      } else if (reload && !sprintReload && weapon && weapon->CheckForReload() && weapon->reloading()) {
         CancelSprint();
       }
     }
@@ -446,7 +458,6 @@ void FPSRigidBodyWalker::UpdateSprint(float dt) {
       breathFxState = false;
     }
   }
-  reloadPressPending_ = false;
 }
 
 void FPSRigidBodyWalker::UpdateSpeedFactors(float dt) {

@@ -41,8 +41,11 @@ class WalkerBody {
     bool capsuleTooSteep = false;
     /// Tag of the ground ("Dirt", "Stone", ...); empty when none was found.
     std::string tag;
+    /// With `grounded`: the height of the capsule's base standing on that ground, also in
+    /// a step where a fast landing has sunk the capsule into it. [Units: world units]
+    float restHeight = 0;
   };
-  /// What a short capsule test toward the walking direction found.
+  /// What a short capsule test straight ahead of the player found.
   enum class Obstacle { None, Static, WithBody };
 
   /// Velocity of the body. [Units: world units / s]
@@ -67,7 +70,8 @@ class WalkerBody {
   virtual Ground ProbeGround(float castLength, float rayLength, float slopeLimit, LayerMask mask) = 0;
   /// Whether a capsule of `standingHeight` would fit where the player stands.
   virtual bool RoomToRise(float standingHeight, LayerMask mask) = 0;
-  /// A capsule of `radius` swept `length` along `direction` (world, horizontal).
+  /// A capsule of `radius` swept `length` along `direction` (world, horizontal), from
+  /// just above the ground to the top of the capsule.
   virtual Obstacle ObstacleAhead(Vec3 direction, float radius, float length, LayerMask mask) = 0;
 };
 
@@ -234,9 +238,21 @@ class FPSRigidBodyWalker : public Component {
   bool wasGrounded_ = true;
   // Set once the player has been off the ground long enough for another landing sound.
   bool landSoundReady_ = false;
-  // A reload press of a frame, for the next physics step's sprint rules.
-  bool reloadPressPending_ = false;
-  bool airborneStepSeen_ = false;
+  /// A button seen in a frame, kept for the next physics step: a frame may have no step,
+  /// and a one-frame press must still reach the sprint rules.
+  struct StepLatch {
+    bool pending = false;
+    void Frame(bool down) { pending = pending || down; }
+    /// Whether it was down in a frame since the last step, or is now; clears it.
+    bool Take(bool downNow) {
+      const bool seen = pending || downNow;
+      pending = false;
+      return seen;
+    }
+  };
+  StepLatch reloadPress_, fireHeld_;
+  /// Where the feet rest on the ground found this step (ProbeGround's `restHeight`).
+  float restHeight_ = 0;
   bool crouchHeldLast_ = false, proneHeldLast_ = false, sprintHeldLast_ = false;
   bool lastCrouchedShown_ = false;
   bool crouchShownOnce_ = false;

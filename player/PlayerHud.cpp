@@ -144,12 +144,11 @@ void PlayerHud::PainFlash(float alpha) {
   GameObject* flash = MakeCopy(p.painFadeObj);
   if (!flash) return;
   SetPicture(flash, p.painTexture);
-  // The colour's own alpha caps the flash (1 by default: the flash is damage / 5).
-  const float shown = alpha * p.PainColor.w;
+  // The flash takes the colour's hue; its opacity is the hit's alone.
   Color color = p.PainColor;
-  color.w = shown;
+  color.w = alpha;
   SetColor(flash, color);
-  p.StartSequence(FadeAlpha(flash, shown, 0, kPainFadeTime, true));
+  p.StartSequence(FadeAlpha(flash, alpha, 0, kPainFadeTime, true));
 }
 
 void PlayerHud::ShowLowHealth() {

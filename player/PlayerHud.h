@@ -42,11 +42,12 @@ class PlayerHud {
 
   /// Writes the hit points into both health texts.
   void ShowHealth();
-  /// A copy of the pain flash in `PainColor` (showing `painTexture` when set) at `alpha` ×
-  /// the colour's own alpha, fading out over 0.75 s and then removed.
+  /// A copy of the pain flash in `PainColor`'s hue (showing `painTexture` when set) at
+  /// opacity `alpha` (the colour's own alpha is not used), fading out over 0.75 s and then
+  /// removed.
   void PainFlash(float alpha);
-  /// The low-health overlay in `painFadeColor`: stays while `lowlife`, then fades out over
-  /// 0.75 s and is removed.
+  /// The low-health overlay in `painFadeColor` (white at full opacity unless the scene
+  /// sets another): stays while `lowlife`, then fades out over 0.75 s and is removed.
   void ShowLowHealth();
   /// A copy of the level fade that darkens to black over 2 s and stays (death, restart).
   /// Without a level fade template, a 2 s wait.

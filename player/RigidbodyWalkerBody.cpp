@@ -56,6 +56,9 @@ WalkerBody::Ground RigidbodyWalkerBody::ProbeGround([[maybe_unused]] float castL
   auto hit = physics.SphereCast(centre, probeRadius, -kUp, rayLength, mask, QueryTriggerInteraction::Ignore);
   if (hit && hit->distance <= reach) {
     g.grounded = true;
+    // The probe touches at `hit->distance`; the capsule's lower cap (its own radius)
+    // touching the same surface has its base this high.
+    g.restHeight = centre.y - hit->distance + (capsule_.radius - probeRadius) * hit->normal.y - capsule_.radius;
     g.capsuleTooSteep = SlopeOf(hit->normal) > slopeLimit;
     g.tag = hit->gameObject().tag();
   }

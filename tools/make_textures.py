@@ -4,9 +4,11 @@
     python3 tools/make_textures.py            # writes content/textures/*.png
     python3 tools/make_textures.py OUTDIR     # somewhere else
 
-Every picture is white with its shape in the alpha channel, so the game tints it with
-the colour it wants (the reticle colours of the player). Shapes are drawn with 4 × 4
-supersampling for soft edges. Output is byte-identical from run to run; only the
+The reticles are white with their shape in the alpha channel, so the game tints them
+with the colour it wants (the reticle colours of the player). The pain vignette is dark
+red, clear in the middle and thickening toward the edges and corners: the player's pain
+flash and low-health overlay stretch it over the whole screen. Shapes are drawn with
+4 × 4 supersampling for soft edges. Output is byte-identical from run to run; only the
 standard library is used.
 """
 
@@ -20,9 +22,10 @@ SIZE = 64
 SUPER = 4
 
 
-def render(inside):
-    """An RGBA picture whose alpha is the covered share of each pixel; `inside(x, y)`
-    answers for a point in [-1, 1]² (y up)."""
+def render(inside, rgb=(255, 255, 255)):
+    """An RGBA picture of colour `rgb` whose alpha is the covered share of each pixel;
+    `inside(x, y)` answers for a point in [-1, 1]² (y up), with a truth value or a
+    coverage from 0 to 1."""
     rows = []
     for py in range(SIZE):
         row = bytearray()
@@ -33,7 +36,7 @@ def render(inside):
                     x = ((px + (sx + 0.5) / SUPER) / SIZE) * 2 - 1
                     y = 1 - ((py + (sy + 0.5) / SUPER) / SIZE) * 2
                     hits += inside(x, y)
-            row += bytes((255, 255, 255, round(255 * hits / SUPER ** 2)))
+            row += bytes((*rgb, round(255 * hits / SUPER ** 2)))
         rows.append(bytes(row))
     return rows
 
@@ -63,6 +66,12 @@ def hitmarker(x, y):
     return any(segment(x, y, *t, 0.07) for t in ticks)
 
 
+def pain_vignette(x, y):
+    # Clear over the middle of the view, rising smoothly to 0.9 in the corners.
+    t = max(0.0, min(1.0, (math.hypot(x, y) - 0.5) / 0.9))
+    return 0.9 * t * t * (3 - 2 * t)
+
+
 def write_png(path, rows, width=SIZE, height=SIZE, channels=4):
     """Writes 8-bit rows of `channels` bytes a pixel (3 RGB, 4 RGBA) as a PNG whose bytes
     depend only on the pixels."""
@@ -78,16 +87,23 @@ def write_png(path, rows, width=SIZE, height=SIZE, channels=4):
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
-PICTURES = {"reticle_aim": aim, "reticle_pickup": pickup, "hitmarker": hitmarker}
+WHITE = (255, 255, 255)
+PAIN_RED = (200, 16, 12)
+PICTURES = {
+    "reticle_aim": (aim, WHITE),
+    "reticle_pickup": (pickup, WHITE),
+    "hitmarker": (hitmarker, WHITE),
+    "pain_vignette": (pain_vignette, PAIN_RED),
+}
 
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "content", "textures")
     os.makedirs(out_dir, exist_ok=True)
-    for name, shape in sorted(PICTURES.items()):
+    for name, (shape, rgb) in sorted(PICTURES.items()):
         path = os.path.join(out_dir, name + ".png")
-        write_png(path, render(shape))
+        write_png(path, render(shape, rgb))
         print(f"{name}.png  {os.path.getsize(path)} bytes")
 
 

@@ -1,6 +1,7 @@
 // The sliding level row: snapping, the previous/next target, drags and the active slide.
 #include "menus/FrontEndFixture.h"
 #include "menus/SliderMenu.h"
+#include "platform/TouchControls.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,49 @@ TEST(SliderMenu, TheValueSnapsToTheNearestSlideUnlessOnDesktop) {
     desktop.Frames(30);
     EXPECT_FLOAT_EQ(desktop.slider->ScrollValue, c.start) << "desktop, from " << c.start;
   }
+}
+
+/// Fingers on the screen, as the touch backend samples them for a frame.
+class TestTouches final : public TouchScreen {
+ public:
+  std::vector<Touch> fingers;
+  int touchCount() const override { return static_cast<int>(fingers.size()); }
+  Touch GetTouch(int i) const override { return fingers.at(static_cast<size_t>(i)); }
+};
+
+TEST(SliderMenu, WhileAFingerIsOnTheScreenTheValueStaysWhereItIsAndSnapsOnceItLifts) {
+  Row row(4);
+  TestTouches touches;
+  SetTouches(row.world, &touches);
+  row.Frames(1);
+  row.slider->ScrollValue = 0.2f;  // between slides 0 and 1 (s = 1/3)
+  struct Phase {
+    std::vector<TouchPhase> fingers;
+    bool snaps;
+  };
+  const Phase phases[] = {
+      {{TouchPhase::Began}, false},
+      {{TouchPhase::Moved}, false},
+      {{TouchPhase::Stationary, TouchPhase::Ended}, false},  // one of two fingers lifts
+      {{TouchPhase::Ended}, true},                           // the last one lifts
+      {{}, true},
+  };
+  for (const Phase& p : phases) {
+    touches.fingers.clear();
+    for (TouchPhase phase : p.fingers) {
+      touches.fingers.push_back(Touch{static_cast<int>(touches.fingers.size()), {5, 5}, {0, 0}, phase});
+    }
+    const float before = row.slider->ScrollValue;
+    row.Frames(1);
+    if (p.snaps) {
+      EXPECT_GT(row.slider->ScrollValue, before) << "snaps with " << p.fingers.size() << " finger(s) reported";
+    } else {
+      EXPECT_FLOAT_EQ(row.slider->ScrollValue, before) << "held with " << p.fingers.size() << " finger(s) reported";
+    }
+  }
+  row.Frames(300);
+  EXPECT_NEAR(row.slider->ScrollValue, 1.0f / 3, 1e-3);
+  SetTouches(row.world, nullptr);
 }
 
 TEST(SliderMenu, ADragHandsControlBackToTheFinger) {

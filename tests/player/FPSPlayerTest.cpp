@@ -684,6 +684,54 @@ TEST(FPSPlayerNeeds, HungerAndThirstRiseTheSameWayAndOnlyAStarvingDeathIsSentAsA
   }
 }
 
+/// The colours of the pain copies (the flash and the overlay) shown now.
+std::vector<Color> PainCopies(PlayerFixture& f) {
+  std::vector<Color> colours;
+  for (Text* text : f.world.FindComponents<Text>()) {
+    if (text->gameObject().name() == "PainFade" && text->gameObject().activeSelf()) colours.push_back(text->color);
+  }
+  return colours;
+}
+
+TEST(FPSPlayerHud, ThePainFlashIsDamageOverFiveInThePainHueAndTheLowHealthOverlayIsInItsOwnColour) {
+  struct Case {
+    const char* what;
+    float damage;
+    Color painColor;
+    std::optional<Color> fadeColor;  // set by the scene; unset, the default
+    float flashAlpha;
+    std::optional<Color> overlay;  // the overlay left once the flash has faded
+  };
+  const Color red{0.8f, 0, 0, 1};
+  const Color halfRed{0.8f, 0, 0, 0.5f};
+  const Case cases[] = {
+      {"a hit of 2", 2, red, {}, 0.4f, {}},
+      {"a hit of 5", 5, red, {}, 1, {}},
+      {"a hit of 20 is capped at 1", 20, red, {}, 1, {}},
+      {"the pain colour's alpha does not scale the flash", 2, halfRed, {}, 0.4f, {}},
+      {"a hit leaving 20: the overlay is white at full opacity", 80, halfRed, {}, 1, Color(1, 1, 1, 1)},
+      {"a scene's own overlay colour", 80, red, Color(0.6f, 0, 0, 0.3f), 1, Color(0.6f, 0, 0, 0.3f)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayerFixture f(AddHud);
+    f.fps->PainColor = c.painColor;
+    if (c.fadeColor) f.fps->painFadeColor = *c.fadeColor;
+    f.Frames(1);
+    f.fps->ApplyDamage(c.damage, nullptr, false);
+    const std::vector<Color> shown = PainCopies(f);
+    ASSERT_EQ(shown.size(), c.overlay ? 2u : 1u) << "the flash, and the overlay at 25 or below";
+    // The flash is the first copy made.
+    EXPECT_EQ(shown[0], Color(c.painColor.x, c.painColor.y, c.painColor.z, c.flashAlpha));
+    f.Seconds(0.8);  // the flash fades out and goes
+    const std::vector<Color> left = PainCopies(f);
+    ASSERT_EQ(left.size(), c.overlay ? 1u : 0u);
+    if (c.overlay) {
+      EXPECT_EQ(left[0], *c.overlay);
+    }
+  }
+}
+
 TEST(FPSPlayerHud, ThePainPictureShowsOnTheFlashAndTheLowHealthOverlayWhenSet) {
   for (bool withPicture : {false, true}) {
     SCOPED_TRACE(withPicture);

@@ -84,6 +84,7 @@ class FlatGroundBody final : public WalkerBody {
   Ground ProbeGround(float, float, float, LayerMask) override {
     Ground g;
     g.grounded = p_.OnFloor();
+    g.restHeight = p_.floor;
     g.tag = p_.groundTag;
     return g;
   }

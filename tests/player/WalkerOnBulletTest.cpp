@@ -55,8 +55,18 @@ struct BulletRig {
     world.LoadSceneNow("Level");  // components go before the physics they are known to
     physics.reset();
   }
-  void Seconds(double s) {
-    for (int i = 0; i < static_cast<int>(std::lround(s / 0.02)); ++i) world.Frame(0.02);
+  /// Frame length; the physics step is 0.02 s. [Units: seconds]
+  double frame = 0.02;
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) world.Frame(frame);
+  }
+  void Seconds(double s) { Frames(static_cast<int>(std::lround(s / frame))); }
+  void Hold(const char* button, bool down = true) { input.SetButton("test", button, down); }
+  /// Holds a button for exactly one frame.
+  void Tap(const char* button) {
+    Hold(button);
+    Frames(1);
+    Hold(button, false);
   }
 };
 
@@ -109,6 +119,67 @@ TEST(FPSRigidBodyWalkerOnBullet, CrouchedUnderALowCeilingStaysCrouched) {
   rig.input.SetButton("test", "Crouch", false);
   rig.Seconds(0.5);
   EXPECT_TRUE(rig.walker->crouched) << "no room to stand";
+}
+
+// At 60 frames a second against 50 physics steps, six frames make one cycle: in one of
+// them no step runs, and a one-frame fire tap there must still end the sprint.
+TEST(FPSRigidBodyWalkerOnBullet, WallsAheadStopWallsAsideSlideFallsCostFromTheRestingHeightAndAFireTapEndsASprint) {
+  enum class Wall { None, Ahead, Right };
+  struct Case {
+    const char* what;
+    float drop;     // the feet start this high above the floor
+    Wall wall;
+    int firePhase;  // >= 0: sprinting, a one-frame fire tap this many frames into a cycle
+    float hitPoints;
+    float forwardMin, forwardMax;  // covered in 2 s of holding Forward (and Right by a wall on the right)
+    float inputY;                  // the walker's forward input at the end of it
+  };
+  const Case cases[] = {
+      {"forward into a wall straight ahead stops", 0, Wall::Ahead, -1, 100, 2.2f, 2.55f, 0},
+      {"forward and right along a wall on the right slides", 0, Wall::Right, -1, 100, 4.5f, 6, 1},
+      {"a fall of exactly the threshold costs nothing", 5.5f, Wall::None, -1, 100, 7, 8.5f, 1},
+      {"a 6-unit fall costs 12", 6, Wall::None, -1, 88, 7, 8.5f, 1},
+      {"a 10-unit fall costs 20", 10, Wall::None, -1, 80, 7, 8.5f, 1},
+      {"fire tap, phase 0", 0, Wall::None, 0, 100, 7, 8.5f, 1},
+      {"fire tap, phase 1", 0, Wall::None, 1, 100, 7, 8.5f, 1},
+      {"fire tap, phase 2", 0, Wall::None, 2, 100, 7, 8.5f, 1},
+      {"fire tap, phase 3", 0, Wall::None, 3, 100, 7, 8.5f, 1},
+      {"fire tap, phase 4", 0, Wall::None, 4, 100, 7, 8.5f, 1},
+      {"fire tap, phase 5", 0, Wall::None, 5, 100, 7, 8.5f, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BulletRig rig({0, c.drop, 0}, [&](World& w) {
+      if (c.wall == Wall::None) return;
+      GameObject& wall = w.CreateObject("Wall");
+      // Ahead: its face 3 units up the player's facing; on the right: 1 unit to the side.
+      wall.transform.SetPosition(c.wall == Wall::Ahead ? Vec3(0, 1.5f, 3.5f) : Vec3(1.5f, 1.5f, 10));
+      wall.AddComponent<BoxCollider>().size = c.wall == Wall::Ahead ? Vec3(10, 3, 1) : Vec3(1, 3, 40);
+    });
+    rig.frame = 1.0 / 60;
+    rig.Seconds(2);  // any fall lands and the capsule settles
+    EXPECT_NEAR(rig.fps->hitPoints, c.hitPoints, 0.02f) << "twice the height past 5.5";
+    if (c.wall == Wall::Right) {
+      rig.Hold("Right");
+      rig.Seconds(1);
+      ASSERT_NEAR(rig.player->transform.position().x, 0.5f, 0.02f) << "against the wall";
+    }
+    const float z = rig.player->transform.position().z;
+    rig.Hold("Forward");
+    rig.Seconds(2);
+    const float covered = rig.player->transform.position().z - z;
+    EXPECT_GE(covered, c.forwardMin);
+    EXPECT_LE(covered, c.forwardMax);
+    EXPECT_FLOAT_EQ(rig.walker->inputY, c.inputY);
+    if (c.firePhase < 0) continue;
+    rig.Tap("Sprint");
+    rig.Seconds(1);
+    ASSERT_TRUE(rig.walker->sprintActive);
+    rig.Frames(c.firePhase);
+    rig.Tap("Fire");
+    rig.Frames(2);
+    EXPECT_FALSE(rig.walker->sprintActive);
+  }
 }
 
 }  // namespace
