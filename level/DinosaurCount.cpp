@@ -1,11 +1,12 @@
 #include "level/DinosaurCount.h"
 
-#include "level/LevelWeapons.h"
 #include "level/MinutesSeconds.h"
 #include "platform/Log.h"
 #include "platform/PrefStore.h"
 #include "platform/Time.h"
 #include "platform/UIElements.h"
+#include "player/WeaponBehavior.h"
+#include "progress/GoldArithmetic.h"
 
 namespace hw {
 
@@ -43,11 +44,17 @@ void DinosaurCount::ApplyLoadout(std::string_view key) {
                  row.referenceName, number, key);
       return;
     }
-    const int ammo = row.ammoKey.empty() ? 0 : Prefs().GetInt(row.ammoKey);
-    if (!GiveLoadoutWeapon(*weapon, ammo, Prefs().GetInt(row.damageKey))) {
-      log::Error("{}: DinosaurCount.{}: {} carries no weapon component; weapon {} is not given", gameObject().Path(),
+    WeaponBehavior* component = weapon->GetComponent<WeaponBehavior>();
+    if (!component) {
+      log::Error("{}: DinosaurCount.{}: {} carries no WeaponBehavior; weapon {} is not given", gameObject().Path(),
                  row.referenceName, weapon->Path(), number);
+      return;
     }
+    // Bought upgrades are bounded by the shop, but the keys are outside data: the sums
+    // saturate rather than overflow.
+    component->haveWeapon = true;
+    if (!row.ammoKey.empty()) component->ammo = SaturatingAdd(component->ammo, Prefs().GetInt(row.ammoKey));
+    component->damage = SaturatingAdd(component->damage, Prefs().GetInt(row.damageKey));
     return;
   }
 }

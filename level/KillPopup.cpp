@@ -2,12 +2,13 @@
 
 #include "level/GoldText.h"
 #include "level/LevelPlayer.h"
-#include "level/LevelWeapons.h"
 #include "platform/Log.h"
 #include "platform/PrefStore.h"
 #include "platform/Render.h"
 #include "platform/World.h"
 #include "player/FPSPlayer.h"
+#include "player/PlayerWeapons.h"
+#include "player/WeaponBehavior.h"
 #include "progress/GoldArithmetic.h"
 
 namespace hw {
@@ -31,8 +32,11 @@ void KillPopup::ShowAmount() {
 void KillPopup::RefillPrimaryWeapon() {
   // Always the primary weapon chosen in the shop, whichever weapon made the kill.
   FPSPlayer* player = PlayerOf(world());
-  GameObject* primary = player ? InventoryWeapon(*player, weapon) : nullptr;
-  if (primary) AddKillRewardAmmo(*primary, score);
+  PlayerWeapons* inventory = player ? player->PlayerWeaponsComponent : nullptr;
+  WeaponBehavior* primary = inventory ? inventory->WeaponAt(weapon) : nullptr;
+  if (!primary) return;
+  primary->ammo = SaturatingAdd(primary->ammo, score);
+  if (primary->ammo >= 1000) primary->ammo = kAmmoCap;
 }
 
 void KillPopup::PayGold() {

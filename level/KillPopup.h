@@ -13,6 +13,10 @@ namespace hw {
 
 class KillPopup : public Component {
  public:
+  /// The most ammunition a kill reward leaves on the primary weapon: a sum of 1000 or more
+  /// becomes 999, also when the weapon held more before.
+  static constexpr int kAmmoCap = 999;
+
   /// The amount paid for this kind of kill, in gold and in ammunition (scene).
   int score = 0;
   /// "Weapon" as read when the popup became active: the primary weapon it refills.

@@ -284,6 +284,27 @@ class ComponentType {
     return *this;
   }
 
+  /// Registers an operation run by `fn(component, A...)`: for operations whose C++ form
+  /// has overloads or default arguments, registered in one plain form.
+  ///   type.OpWith<std::string, float>("CrossFade", [](Animation& a, std::string clip, float s) { ... });
+  template <class... A, class F>
+  ComponentType& OpWith(std::string name, F fn) {
+    OpInfo op;
+    op.name = std::move(name);
+    (op.params.push_back(FieldTraits<detail::Bare<A>>::Type()), ...);
+    op.invoke = [fn](Component& c, [[maybe_unused]] std::span<const Value> args) {
+      [&]<size_t... I>(std::index_sequence<I...>) {
+        fn(static_cast<T&>(c), [&] {
+          detail::Bare<A> a{};
+          FieldTraits<detail::Bare<A>>::Assign(a, args[I]);
+          return a;
+        }()...);
+      }(std::index_sequence_for<A...>{});
+    };
+    info_.ops.push_back(std::move(op));
+    return *this;
+  }
+
  private:
   ComponentTypeInfo& info_;
 };

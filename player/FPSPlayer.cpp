@@ -12,8 +12,12 @@
 #include "player/FPSRigidBodyWalker.h"
 #include "player/HealthTextDisplay.h"
 #include "player/InputControl.h"
+#include "player/Ironsights.h"
 #include "player/PlayerRig.h"
+#include "player/PlayerWeapons.h"
 #include "player/SmoothMouseLook.h"
+#include "player/WeaponBehavior.h"
+#include "player/WeaponPivot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,15 +32,15 @@ constexpr double kLoseDelay = 2.0;
 constexpr int kCharacterLayer = 13;
 
 // The components of other subsystems the player holds references to, by their registered
-// type names: they may not be in a level, and the weapons do not exist yet.
+// type names: they may not be in a level, and they do not exist yet.
 struct OtherSubsystem {
   Component* FPSPlayer::*ref;
   const char* typeName;
 };
 constexpr OtherSubsystem kOtherSubsystems[] = {
-    {&FPSPlayer::IronsightsComponent, "Ironsights"},       {&FPSPlayer::PlayerWeaponsComponent, "PlayerWeapons"},
-    {&FPSPlayer::WorldRecenterComponent, "WorldRecenter"}, {&FPSPlayer::WeaponEffectsComponent, "WeaponEffects"},
-    {&FPSPlayer::WeaponPivotComponent, "WeaponPivot"},     {&FPSPlayer::MainMenuComponent, "MainMenu"},
+    {&FPSPlayer::WorldRecenterComponent, "WorldRecenter"},
+    {&FPSPlayer::WeaponEffectsComponent, "WeaponEffects"},
+    {&FPSPlayer::MainMenuComponent, "MainMenu"},
 };
 
 // The first of `object`'s components, or its parents', of the registered type.
@@ -120,7 +124,8 @@ void FPSPlayer::LeavePrefabRoot() {
 
 void FPSPlayer::FindComponents() {
   const PlayerRig rig = PlayerRig::Around(*this);
-  rig.FillUnset(InputComponent, FPSWalkerComponent, MouseLookComponent, CameraControlComponent);
+  rig.FillUnset(InputComponent, FPSWalkerComponent, MouseLookComponent, CameraControlComponent, IronsightsComponent,
+                PlayerWeaponsComponent, WeaponPivotComponent);
   for (const OtherSubsystem& other : kOtherSubsystems) {
     if (!(this->*other.ref)) this->*other.ref = rig.Named(other.typeName);
   }

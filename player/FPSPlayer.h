@@ -10,7 +10,7 @@
 // PlayerHud (player/PlayerHud.h) makes and draws the HUD copies, PlayerNeeds
 // (player/PlayerNeeds.h) runs hunger and thirst, PauseAndSlowMotion
 // (player/PauseAndSlowMotion.h) holds the clock, and WeaponLink (player/WeaponLink.h) is
-// everything read of the weapons, which do not exist yet.
+// everything read of the weapon in hand, the aiming component and the inventory.
 //
 // Fields marked "read by X" are kept for the component X of another subsystem: nothing in
 // the player reads them.
@@ -43,6 +43,10 @@ class CameraControl;
 class Text;
 class AudioSource;
 class HealthTextDisplay;
+class Ironsights;
+class PlayerWeapons;
+class WeaponBehavior;
+class WeaponPivot;
 
 /// The hit points left after a hit of `damage`: a hit larger than the hit points of a
 /// player above 24 leaves exactly 24; otherwise the damage is taken in full.
@@ -57,23 +61,23 @@ struct UseRayHit {
 class FPSPlayer : public Component {
  public:
   // ---- components found when the scene starts (player/PlayerRig.h) ----
-  // The weapons' components (Ironsights, PlayerWeapons, WeaponBehavior, WeaponEffects,
-  // WeaponPivot) are found by their registered type names, as they do not exist yet.
+  // The impact effects, the world recentring and the options overlay are found by their
+  // registered type names, as they do not exist yet.
   /// The aiming component; its `zoomMode` and `reloading` are read through `weapons()`.
-  Component* IronsightsComponent = nullptr;
+  Ironsights* IronsightsComponent = nullptr;
   InputControl* InputComponent = nullptr;
   FPSRigidBodyWalker* FPSWalkerComponent = nullptr;
   /// The inventory; its current weapon is read at start through `weapons()`.
-  Component* PlayerWeaponsComponent = nullptr;
+  PlayerWeapons* PlayerWeaponsComponent = nullptr;
   /// Read by WorldRecenter's users (a rig extra, not built yet).
   Component* WorldRecenterComponent = nullptr;
   /// The current weapon's component; set by the inventory.
-  Component* WeaponBehaviorComponent = nullptr;
+  WeaponBehavior* WeaponBehaviorComponent = nullptr;
   SmoothMouseLook* MouseLookComponent = nullptr;
   /// The level's impact effects; read by WeaponBehavior (its shots' effects).
   Component* WeaponEffectsComponent = nullptr;
-  /// Read by WeaponBehavior (the weapon's sway and positions).
-  Component* WeaponPivotComponent = nullptr;
+  /// The pivot the weapon models hang from.
+  WeaponPivot* WeaponPivotComponent = nullptr;
   CameraControl* CameraControlComponent = nullptr;
   /// "NPC Manager"'s registry; read by the orders to following characters (CommandNPC,
   /// MoveFolowingNpcs of the zombies' registry), not built yet.

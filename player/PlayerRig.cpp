@@ -5,7 +5,10 @@
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
 #include "player/InputControl.h"
+#include "player/Ironsights.h"
+#include "player/PlayerWeapons.h"
 #include "player/SmoothMouseLook.h"
+#include "player/WeaponPivot.h"
 
 namespace hw {
 
@@ -20,6 +23,9 @@ template InputControl* PlayerRig::Get<InputControl>() const;
 template FPSRigidBodyWalker* PlayerRig::Get<FPSRigidBodyWalker>() const;
 template SmoothMouseLook* PlayerRig::Get<SmoothMouseLook>() const;
 template CameraControl* PlayerRig::Get<CameraControl>() const;
+template Ironsights* PlayerRig::Get<Ironsights>() const;
+template PlayerWeapons* PlayerRig::Get<PlayerWeapons>() const;
+template WeaponPivot* PlayerRig::Get<WeaponPivot>() const;
 
 Component* PlayerRig::Named(std::string_view typeName) const {
   for (const GameObject* o = &from_.gameObject(); o; o = o->parent()) {

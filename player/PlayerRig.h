@@ -21,12 +21,16 @@ class InputControl;
 class FPSRigidBodyWalker;
 class SmoothMouseLook;
 class CameraControl;
+class Ironsights;
+class PlayerWeapons;
+class WeaponPivot;
 
 /// The component types that make up the rig.
 template <class T>
 concept RigPart = std::same_as<T, FPSPlayer> || std::same_as<T, InputControl> ||
                   std::same_as<T, FPSRigidBodyWalker> || std::same_as<T, SmoothMouseLook> ||
-                  std::same_as<T, CameraControl>;
+                  std::same_as<T, CameraControl> || std::same_as<T, Ironsights> ||
+                  std::same_as<T, PlayerWeapons> || std::same_as<T, WeaponPivot>;
 
 class PlayerRig {
  public:

@@ -1,35 +1,50 @@
 #include "player/WeaponLink.h"
 
 #include "player/FPSPlayer.h"
+#include "player/Ironsights.h"
+#include "player/PlayerWeapons.h"
+#include "player/WeaponBehavior.h"
 
 namespace hw {
 
-Component* WeaponLink::Weapon() const { return player_.WeaponBehaviorComponent; }
+WeaponBehavior* WeaponLink::Weapon() const { return player_.WeaponBehaviorComponent; }
 
-bool WeaponLink::zoomIsBlock() const { return zoomIsBlock_.Get(Weapon()); }
-float WeaponLink::blockDefenseAmt() const { return blockDefenseAmt_.Get(Weapon()); }
-bool WeaponLink::onlyBlockMelee() const { return onlyBlockMelee_.Get(Weapon()); }
-float WeaponLink::fireRate() const { return fireRate_.Get(Weapon()); }
-float WeaponLink::shootStartTime() const { return shootStartTime_.Get(Weapon()); }
-float WeaponLink::blockCoverage() const { return blockCoverage_.Get(Weapon()); }
-AssetRef WeaponLink::blockSound() const { return blockSound_.Get(Weapon()); }
-bool WeaponLink::hitCancelsBlock() const { return hitCancelsBlock_.Get(Weapon()); }
-bool WeaponLink::canZoom() const { return canZoom_.Get(Weapon()); }
-bool WeaponLink::canJumpZoom() const { return canJumpZoom_.Get(Weapon()); }
-float WeaponLink::meleeSwingDelay() const { return meleeSwingDelay_.Get(Weapon()); }
-bool WeaponLink::meleeActive() const { return meleeActive_.Get(Weapon()); }
-Vec3 WeaponLink::weaponLookDirection() const { return weaponLookDirection_.Get(Weapon(), Vec3(0)); }
-void WeaponLink::StopShooting() const { shooting_.Set(Weapon(), false); }
-bool WeaponLink::CheckForReload() const {
-  if (!checkForReload_.Has(Weapon())) return false;
-  // Whether a reload began shows in the aiming component's `reloading`, not in the result.
-  checkForReload_.Call(Weapon());
-  return true;
+namespace {
+// A member of `weapon`, or `fallback` without one.
+template <class M>
+M Read(const WeaponBehavior* weapon, M WeaponBehavior::*member, M fallback = M{}) {
+  return weapon ? weapon->*member : fallback;
+}
+}  // namespace
+
+bool WeaponLink::zoomIsBlock() const { return Read(Weapon(), &WeaponBehavior::zoomIsBlock); }
+float WeaponLink::blockDefenseAmt() const { return Read(Weapon(), &WeaponBehavior::blockDefenseAmt); }
+bool WeaponLink::onlyBlockMelee() const { return Read(Weapon(), &WeaponBehavior::onlyBlockMelee); }
+float WeaponLink::fireRate() const { return Read(Weapon(), &WeaponBehavior::fireRate); }
+float WeaponLink::shootStartTime() const { return Read(Weapon(), &WeaponBehavior::shootStartTime); }
+float WeaponLink::blockCoverage() const { return Read(Weapon(), &WeaponBehavior::blockCoverage); }
+AssetRef WeaponLink::blockSound() const { return Read(Weapon(), &WeaponBehavior::blockSound); }
+bool WeaponLink::hitCancelsBlock() const { return Read(Weapon(), &WeaponBehavior::hitCancelsBlock); }
+bool WeaponLink::canZoom() const { return Read(Weapon(), &WeaponBehavior::canZoom); }
+bool WeaponLink::canJumpZoom() const { return Read(Weapon(), &WeaponBehavior::canJumpZoom); }
+float WeaponLink::meleeSwingDelay() const { return Read(Weapon(), &WeaponBehavior::meleeSwingDelay); }
+bool WeaponLink::meleeActive() const { return Read(Weapon(), &WeaponBehavior::meleeActive); }
+Vec3 WeaponLink::weaponLookDirection() const { return Read(Weapon(), &WeaponBehavior::weaponLookDirection, Vec3(0)); }
+
+void WeaponLink::StopShooting() const {
+  if (WeaponBehavior* weapon = Weapon()) weapon->shooting = false;
 }
 
-bool WeaponLink::reloading() const { return reloading_.Get(player_.IronsightsComponent); }
-int WeaponLink::zoomMode(int fallback) const { return zoomMode_.Get(player_.IronsightsComponent, fallback); }
+bool WeaponLink::CheckForReload() const { return Weapon() && Weapon()->CheckForReload(); }
 
-Component* WeaponLink::currentWeapon() const { return currentWeapon_.Get(player_.PlayerWeaponsComponent, nullptr); }
+bool WeaponLink::reloading() const { return player_.IronsightsComponent && player_.IronsightsComponent->reloading; }
+
+int WeaponLink::zoomMode(int fallback) const {
+  return player_.IronsightsComponent ? player_.IronsightsComponent->zoomMode : fallback;
+}
+
+WeaponBehavior* WeaponLink::currentWeapon() const {
+  return player_.PlayerWeaponsComponent ? player_.PlayerWeaponsComponent->CurrentWeaponBehaviorComponent : nullptr;
+}
 
 }  // namespace hw

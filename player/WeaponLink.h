@@ -1,20 +1,16 @@
 #pragma once
 // What the player's components read of the weapon in hand, the aiming component and the
-// inventory, all in one place.
-//
-// Those components come with the weapons (WeaponBehavior, Ironsights, PlayerWeapons) and
-// do not exist yet. Until they do, every read here goes through their registered field
-// names (platform/NamedField.h), so the player works in a level without them and each
-// value then reads as its fallback. This is where the weapons plug in: when they are
-// built, each read below becomes a typed one on the weapons' own members, and the names go.
+// inventory, all in one place: the player's health, aiming, use and restart, and the
+// movement controller's sprint and jump rules. Each read is of the weapons' own members
+// through the player's typed references, and gives false, 0 or nothing while the player
+// has no weapon, aiming component or inventory (a level without them, a test).
+#include "platform/Assets.h"
 #include "platform/Math.h"
-#include "platform/NamedField.h"
-#include "platform/Object.h"
-#include "platform/Value.h"
 
 namespace hw {
 
 class FPSPlayer;
+class WeaponBehavior;
 
 class WeaponLink {
  public:
@@ -44,11 +40,12 @@ class WeaponLink {
   float meleeSwingDelay() const;
   /// A quick melee attack is under way.
   bool meleeActive() const;
-  /// Where the weapon points with deadzone aiming (world); zero when it does not say.
+  /// Where the weapon points (world); zero without a weapon.
   Vec3 weaponLookDirection() const;
   /// Clears the weapon's `shooting` (a restart).
   void StopShooting() const;
-  /// Calls the weapon's `CheckForReload()`; false when there is no weapon to ask.
+  /// Asks the weapon's `CheckForReload()`: true when it started a reload; false without a
+  /// weapon.
   bool CheckForReload() const;
 
   // ---- the aiming component ----
@@ -59,22 +56,12 @@ class WeaponLink {
 
   // ---- the inventory ----
   /// The inventory's current weapon (`CurrentWeaponBehaviorComponent`); null without one.
-  Component* currentWeapon() const;
+  WeaponBehavior* currentWeapon() const;
 
  private:
-  Component* Weapon() const;
+  WeaponBehavior* Weapon() const;
 
   const FPSPlayer& player_;
-  NamedField<bool> zoomIsBlock_{"zoomIsBlock"}, onlyBlockMelee_{"onlyBlockMelee"}, hitCancelsBlock_{"hitCancelsBlock"},
-      canZoom_{"canZoom"}, canJumpZoom_{"canJumpZoom"}, meleeActive_{"meleeActive"}, shooting_{"shooting"},
-      reloading_{"reloading"};
-  NamedField<float> blockDefenseAmt_{"blockDefenseAmt"}, fireRate_{"fireRate"}, shootStartTime_{"shootStartTime"},
-      blockCoverage_{"blockCoverage"}, meleeSwingDelay_{"meleeSwingDelay"};
-  NamedField<AssetRef> blockSound_{"blockSound"};
-  NamedField<Vec3> weaponLookDirection_{"weaponLookDirection"};
-  NamedField<int> zoomMode_{"zoomMode"};
-  NamedField<Component*> currentWeapon_{"CurrentWeaponBehaviorComponent"};
-  NamedOperation checkForReload_{"CheckForReload"};
 };
 
 }  // namespace hw

@@ -454,6 +454,12 @@ def sound_set():
     s["reload_shell"] = (lambda rng: reload(rng, [(0.0, "slide"), (0.12, "thunk")]), 0.8)
     s["reload_sniper"] = (lambda rng: reload(rng, [(0.0, "click"), (0.2, "slide"), (0.6, "thunk"), (0.9, "slide"), (1.05, "click")]), 0.8)
     s["reload_bow"] = (lambda rng: mix(gain(swing(rng, 0.3, 1200), 0.6), (0.25, gain(pluck(rng, 0.3, 160, 0.98), 0.4))), 0.6)
+    # Raising a weapon, drawing a bow string, pulling a grenade's pin, a pump's last stroke.
+    s["weapon_ready"] = (lambda rng: reload(rng, [(0.0, "slide"), (0.14, "click")]), 0.55)
+    s["bow_pull"] = (lambda rng: mix(gain(shape(bandpass(noise(rng, 0.6), 700, 3.0), envelope(int(0.6 * RATE), 0.3, 0.25)), 0.7),
+                                     gain(sine_sweep(0.6, 90, 140, 1.0), 0.08)), 0.5)
+    s["grenade_pin"] = (lambda rng: mix(click(rng, 0.05, 3500, 3100), (0.08, gain(partials(0.35, [4200, 6100], [0.12, 0.08]), 0.25))), 0.6)
+    s["reload_pump"] = (lambda rng: reload(rng, [(0.0, "slide"), (0.12, "thunk"), (0.3, "slide"), (0.42, "thunk")]), 0.85)
     s["weapon_switch"] = (lambda rng: reload(rng, [(0.0, "slide"), (0.1, "click")]), 0.6)
     s["empty_click"] = (lambda rng: click(rng, 0.06, 2000, 1900), 0.7)
     s["block"] = (lambda rng: impact(rng, "metal"), 0.8)

@@ -11,6 +11,8 @@
 #include "platform/World.h"
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
+#include "player/PlayerWeapons.h"
+#include "player/WeaponBehavior.h"
 #include "zombies/CharacterDamage.h"
 #include "zombies/NPCAttack.h"
 #include "zombies/NPCRegistry.h"

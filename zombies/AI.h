@@ -34,6 +34,8 @@ class NavMeshAgent;
 class NPCAttack;
 class NPCRegistry;
 class NPCSpawner;
+class PlayerWeapons;
+class WeaponBehavior;
 class WaypointGroup;
 
 /// The layers that block a character's sight line and take its strikes: 0, 10, 11, 13, 20.
@@ -54,9 +56,9 @@ class AI : public Component {
   FPSRigidBodyWalker* FPSWalker = nullptr;
   NPCAttack* NPCAttackComponent = nullptr;
   CharacterDamage* CharacterDamageComponent = nullptr;
-  Component* PlayerWeaponsComponent = nullptr;
+  PlayerWeapons* PlayerWeaponsComponent = nullptr;
   /// The player's current weapon, refreshed by the hearing test.
-  Component* WeaponBehaviorComponent = nullptr;
+  WeaponBehavior* WeaponBehaviorComponent = nullptr;
   NPCSpawner* NPCSpawnerComponent = nullptr;
   AI* TargetAIComponent = nullptr;
   NavMeshAgent* agent = nullptr;

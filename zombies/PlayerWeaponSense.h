@@ -7,6 +7,7 @@
 namespace hw {
 
 class FPSPlayer;
+class WeaponBehavior;
 
 struct WeaponSense {
   /// A weapon is in hand.
@@ -22,6 +23,6 @@ struct WeaponSense {
 /// it; an empty sense without a player or a weapon.
 WeaponSense SenseCurrentWeapon(const FPSPlayer* player);
 /// The same from a weapon component.
-WeaponSense SenseWeapon(const Component* weapon);
+WeaponSense SenseWeapon(const WeaponBehavior* weapon);
 
 }  // namespace hw

@@ -548,7 +548,19 @@ void Animation::Describe(ComponentType<Animation>& type) {
   type.Field("clips", &Animation::clips)
       .Field("clip", &Animation::clip)
       .Field("playAutomatically", &Animation::playAutomatically)
-      .Field("wrapMode", &Animation::wrapMode);
+      .Field("wrapMode", &Animation::wrapMode)
+      // Scenes, scripts, messages and animation events play clips by these.
+      .OpWith<std::string>("Play", [](Animation& a, const std::string& clip) { a.Play(clip); })
+      .OpWith<std::string, float>("CrossFade",
+                                  [](Animation& a, const std::string& clip, float seconds) { a.CrossFade(clip, seconds); })
+      .OpWith<std::string, float, float>("Blend", [](Animation& a, const std::string& clip, float weight,
+                                                     float seconds) { a.Blend(clip, weight, seconds); })
+      .OpWith<std::string>("Rewind", [](Animation& a, const std::string& clip) { a.Rewind(clip); })
+      .OpWith<std::string>("Stop", [](Animation& a, const std::string& clip) { a.Stop(clip); })
+      .OpWith<>("StopAll", [](Animation& a) { a.Stop(); })
+      .OpWith<>("RewindAll", [](Animation& a) { a.Rewind(); })
+      .OpWith<>("PlayDefault", [](Animation& a) { a.Play(); })
+      .OpWith<>("Sample", [](Animation& a) { a.Sample(); });
 }
 
 HW_REGISTER_COMPONENT(Animation);

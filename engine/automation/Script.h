@@ -35,15 +35,17 @@ class GameObject;
 /// for a host that makes it a real device's input.
 struct DeviceAction {
   enum class Kind {
-    GamepadConnect, GamepadDisconnect, GamepadAxis, GamepadButton, TouchDown, TouchMove, TouchUp, Key, MouseMove
+    GamepadConnect, GamepadDisconnect, GamepadAxis, GamepadButton, TouchDown, TouchMove, TouchUp, Key, MouseMove,
+    MouseButton, MouseWheel
   };
   Kind kind = Kind::GamepadConnect;
   /// GamepadAxis, GamepadButton: SDL's game-controller name of the axis or button
   /// ("leftx", "righttrigger", "a"); Key: the key's name ("W", "Left Shift"); as in the
-  /// bindings file.
+  /// bindings file. MouseButton: "Left", "Right", "Middle", "X1" or "X2".
   std::string control;
   /// GamepadAxis: sticks -1 to 1 (y positive downward, as SDL reports them), triggers 0
-  /// to 1. GamepadButton, Key: 1 down, 0 up.
+  /// to 1. GamepadButton, Key, MouseButton: 1 down, 0 up. MouseWheel: whole notches,
+  /// positive away from the user.
   float value = 0;
   /// Touch: the finger, 1 and up.
   int finger = 0;

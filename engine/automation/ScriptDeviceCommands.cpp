@@ -113,6 +113,35 @@ bool ParseMouseMove(ParseState&, Words words, DeviceArgs& args, std::string& err
   return true;
 }
 
+// The mouse's buttons by the names the bindings file gives them ("mouse:Left").
+constexpr std::string_view kMouseButtons[] = {"Left", "Right", "Middle", "X1", "X2"};
+// A few turns of a wheel at the most: more is a typing slip.
+constexpr int kMaxWheelNotches = 100;
+
+bool ParseMouseButton(ParseState&, Words words, DeviceArgs& args, std::string& error) {
+  const std::string& name = words[0].text;
+  if (std::find(std::begin(kMouseButtons), std::end(kMouseButtons), name) == std::end(kMouseButtons)) {
+    error = fmt::format("unknown mouse button {} (Left, Right, Middle, X1 or X2)", QuoteWord(name));
+    return false;
+  }
+  args.action.kind = Kind::MouseButton;
+  args.action.control = name;
+  return ParseDownUp(words[1].text, args.action.value, error);
+}
+
+bool ParseMouseWheel(ParseState&, Words words, DeviceArgs& args, std::string& error) {
+  double d = 0;
+  const std::string& text = words[0].text;
+  if (!ParseFloatValue(text, d, error) || !(std::fabs(d) <= kMaxWheelNotches) || d != std::round(d) || d == 0) {
+    error = fmt::format("expected NOTCHES as a whole number from -{} to {}, not 0, got {}", kMaxWheelNotches,
+                        kMaxWheelNotches, QuoteWord(text));
+    return false;
+  }
+  args.action.kind = Kind::MouseWheel;
+  args.action.value = static_cast<float>(d);
+  return true;
+}
+
 // ---- the gamepad -------------------------------------------------------------------------
 // One script gamepad: which lines may use it is known from the lines above them.
 
@@ -238,6 +267,8 @@ constexpr Command kDeviceCommands[] = {
     Row<ParseTouchUp, RunDevice>("touch-up", 1, 1, "touch-up FINGER"),
     Row<ParseKey, RunDevice>("key", 2, 2, "key KEY down|up"),
     Row<ParseMouseMove, RunDevice>("mouse-move", 2, 2, "mouse-move DX DY"),
+    Row<ParseMouseButton, RunDevice>("mouse-button", 2, 2, "mouse-button BUTTON down|up"),
+    Row<ParseMouseWheel, RunDevice>("mouse-wheel", 1, 1, "mouse-wheel NOTCHES"),
 };
 
 }  // namespace

@@ -176,6 +176,8 @@ bool Window::InjectDevice(const DeviceAction& action, std::string& error) {
       return PushFingerEvent(action, error);
     case Kind::Key:
     case Kind::MouseMove:
+    case Kind::MouseButton:
+    case Kind::MouseWheel:
       return PushKeyboardOrMouseEvent(action, error);
   }
   error = "unknown device action";
@@ -239,6 +241,37 @@ bool Window::PushKeyboardOrMouseEvent(const DeviceAction& action, std::string& e
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.scancode = code;
     e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+  } else if (action.kind == DeviceAction::Kind::MouseButton) {
+    // At the pointer's place, as a real click is.
+    static constexpr std::pair<std::string_view, Uint8> kButtons[] = {
+        {"Left", SDL_BUTTON_LEFT}, {"Right", SDL_BUTTON_RIGHT}, {"Middle", SDL_BUTTON_MIDDLE},
+        {"X1", SDL_BUTTON_X1},     {"X2", SDL_BUTTON_X2}};
+    const auto* found = std::find_if(std::begin(kButtons), std::end(kButtons),
+                                     [&](const auto& b) { return b.first == action.control; });
+    if (found == std::end(kButtons)) {
+      error = fmt::format("unknown mouse button \"{}\"", action.control);
+      return false;
+    }
+    const bool down = action.value > 0.5f;
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.timestamp = SDL_GetTicks();
+    e.button.windowID = SDL_GetWindowID(window_);
+    e.button.which = 0;
+    e.button.button = found->second;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+  } else if (action.kind == DeviceAction::Kind::MouseWheel) {
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.timestamp = SDL_GetTicks();
+    e.wheel.windowID = SDL_GetWindowID(window_);
+    e.wheel.which = 0;
+    e.wheel.y = static_cast<Sint32>(action.value);
+    e.wheel.preciseY = action.value;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
   } else {
     // Relative motion, as the captured mouse of gameplay reports it; the pointer's own
     // place moves with it, clamped to the window.

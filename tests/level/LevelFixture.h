@@ -1,9 +1,10 @@
 #pragma once
 // A level built in test code around the game's own HUD and screen templates (content/):
-// the player with its input and main camera, the countdown and its lose object, the gold
+// the player with its input and main camera, an inventory of the eleven weapons (inactive,
+// so they hold their values and never run), the countdown and its lose object, the gold
 // counter, the wave keeper with its counter and banner templates and two spawners that
-// never spawn by themselves (their zombies are stand-ins the test puts in their lists),
-// the results screen and the pause panel. The progress store records every write; a
+// never spawn by themselves (their zombies are stand-ins the test puts in their lists), a
+// zombie's two gold popups, the results screen and the pause panel. The progress store records every write; a
 // "Loading" scene stands by for the screens' buttons. Frames run at 60 per second.
 #include "engine/audio/AudioMixer.h"
 #include "engine/content/ContentLibrary.h"
@@ -12,6 +13,8 @@
 #include "level/Final.h"
 #include "level/GoldText.h"
 #include "level/MultiDimensionalInt.h"
+#include "level/Score.h"
+#include "level/Scoreheadshot.h"
 #include "level/WarmupText.h"
 #include "level/WaveManager.h"
 #include "level/WaveText.h"
@@ -24,7 +27,9 @@
 #include "player/CameraControl.h"
 #include "player/FPSPlayer.h"
 #include "player/InputControl.h"
+#include "player/PlayerWeapons.h"
 #include "player/SmoothMouseLook.h"
+#include "player/WeaponBehavior.h"
 #include "support/ContentRoots.h"
 #include "zombies/AI.h"
 #include "zombies/NPCSpawner.h"
@@ -90,8 +95,11 @@ struct Level {
   Final* results = nullptr;
   GameObject* pauseMenu = nullptr;
   GameObject* pauseControl = nullptr;
-  /// Stand-in zombies of each spawner, inactive so that they never run.
-  std::vector<AI*> spawned;
+  /// The inventory's weapons by weapon number (null at 0, 11 and 12).
+  std::vector<WeaponBehavior*> weapons;
+  /// A zombie's ordinary and headshot popups, inactive until a test activates one.
+  Score* score = nullptr;
+  Scoreheadshot* headshot = nullptr;
 
   explicit Level(const LevelSetup& setup = {}, const std::function<void(Level&)>& configure = {}) {
     world.AddSystem(input);
@@ -179,12 +187,27 @@ struct Level {
     pauseMenu->SetActive(false);
     player->pausemenu = pauseMenu;
 
+    BuildWeapons(w);
+    GameObject& zombie = w.CreateObject("Zombie");
+    zombie.transform.SetPosition({0, 0, 10});
+    for (const char* popup : {"Score", "Headshot"}) {
+      GameObject& o = w.CreateObject(popup, &zombie);
+      o.transform.SetLocalPosition({0, 2.3f, 0});
+      o.AddComponent<TextMesh>();
+      o.SetActive(false);
+    }
+    score = &zombie.FindChild("Score")->AddComponent<Score>();
+    headshot = &zombie.FindChild("Headshot")->AddComponent<Scoreheadshot>();
+
     lose = &w.CreateObject("Lose");
     lose->SetActive(false);
     GameObject& clock = w.CreateObject("Countdown");
     clock.AddComponent<ScreenText>();
     countdown = &clock.AddComponent<DinosaurCount>();
     countdown->lose = lose;
+    for (const DinosaurCount::LoadoutRow& row : DinosaurCount::kLoadout) {
+      countdown->*row.weapon = &weapons[static_cast<size_t>(row.number)]->gameObject();
+    }
     GameObject& counter = w.CreateObject("GoldText");
     counter.AddComponent<ScreenText>();
     gold = &counter.AddComponent<GoldText>();
@@ -216,6 +239,24 @@ struct Level {
     results->Dinocounter = &clock;
     results->pause = pauseControl;
     keeper->win = win;
+  }
+
+  // Weapon numbers 1 to 10 and 13; the values each starts with are the number's own, so a
+  // test can tell what changed: ammunition 100 × number, damage 10 × number.
+  void BuildWeapons(World& w) {
+    GameObject& rig = w.CreateObject("Weapons");
+    rig.SetActive(false);
+    PlayerWeapons& inventory = rig.AddComponent<PlayerWeapons>();
+    weapons.assign(14, nullptr);
+    inventory.weaponOrder.assign(14, nullptr);
+    for (int number : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13}) {
+      GameObject& o = w.CreateObject("Weapon " + std::to_string(number), &rig);
+      WeaponBehavior& weapon = o.AddComponent<WeaponBehavior>();
+      weapon.ammo = 100 * number;
+      weapon.damage = 10 * number;
+      weapons[static_cast<size_t>(number)] = &weapon;
+      inventory.weaponOrder[static_cast<size_t>(number)] = &o;
+    }
   }
 };
 

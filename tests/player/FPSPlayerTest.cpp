@@ -6,35 +6,27 @@
 #include "platform/UI.h"
 #include "platform/UIElements.h"
 #include "player/HealthTextDisplay.h"
+#include "player/WeaponBehavior.h"
 
 #include <gtest/gtest.h>
 
 namespace hw::test {
 namespace {
 
-/// Stands in for a blocking weapon: the fields the health component reads by name.
-class TestBlockWeapon : public Component {
- public:
-  bool zoomIsBlock = true;
-  float blockDefenseAmt = 0.5f;
-  bool onlyBlockMelee = false;
-  float fireRate = 0.5f;
-  float shootStartTime = -16;
-  float blockCoverage = 0.5f;
-  bool hitCancelsBlock = false;
-  bool canZoom = true;
-  static void Describe(ComponentType<TestBlockWeapon>& t) {
-    t.Field("zoomIsBlock", &TestBlockWeapon::zoomIsBlock)
-        .Field("blockDefenseAmt", &TestBlockWeapon::blockDefenseAmt)
-        .Field("onlyBlockMelee", &TestBlockWeapon::onlyBlockMelee)
-        .Field("fireRate", &TestBlockWeapon::fireRate)
-        .Field("shootStartTime", &TestBlockWeapon::shootStartTime)
-        .Field("blockCoverage", &TestBlockWeapon::blockCoverage)
-        .Field("hitCancelsBlock", &TestBlockWeapon::hitCancelsBlock)
-        .Field("canZoom", &TestBlockWeapon::canZoom);
-  }
-};
-HW_REGISTER_COMPONENT(TestBlockWeapon);
+/// A blocking weapon (a shield) held but never run: its object stays inactive, so only the
+/// values the health component reads matter.
+WeaponBehavior& TestBlockWeapon(World& world, const char* name) {
+  GameObject& object = world.CreateObject(name);
+  object.SetActive(false);
+  auto& weapon = object.AddComponent<WeaponBehavior>();
+  weapon.zoomIsBlock = true;
+  weapon.blockDefenseAmt = 0.5f;
+  weapon.fireRate = 0.5f;
+  weapon.shootStartTime = -16;
+  weapon.blockCoverage = 0.5f;
+  weapon.canZoom = true;
+  return weapon;
+}
 
 /// A drawer the use action reaches: counts the messages it gets.
 class TestUsable : public Component {
@@ -135,7 +127,7 @@ TEST(FPSPlayerDamage, BlockingReducesOnlyFrontalHitsOutsideTheWeaponsSwing) {
   };
   for (const Case& c : cases) {
     PlayerFixture f(AddHud);
-    auto& weapon = f.world.CreateObject("Shield").AddComponent<TestBlockWeapon>();
+    auto& weapon = TestBlockWeapon(f.world, "Shield");
     GameObject& zombie = f.world.CreateObject("Zombie");
     zombie.transform.SetPosition(c.attackerAt);
     f.Frames(1);
@@ -153,7 +145,7 @@ TEST(FPSPlayerDamage, BlockingReducesOnlyFrontalHitsOutsideTheWeaponsSwing) {
 
 TEST(FPSPlayerDamage, AHitOnABlockThatCancelsEndsTheAiming) {
   PlayerFixture f(AddHud);
-  auto& weapon = f.world.CreateObject("Shield").AddComponent<TestBlockWeapon>();
+  auto& weapon = TestBlockWeapon(f.world, "Shield");
   weapon.hitCancelsBlock = true;
   GameObject& zombie = f.world.CreateObject("Zombie");
   zombie.transform.SetPosition({0, 1, 5});
@@ -179,8 +171,8 @@ TEST(FPSPlayerDamage, LowHealthOverlayComesOnAtOrBelow25AndRegenerationPast75Cle
 }
 
 /// A weapon that aims rather than blocks, in the player's hands.
-TestBlockWeapon& HoldAimingRifle(PlayerFixture& f) {
-  auto& weapon = f.world.CreateObject("Rifle").AddComponent<TestBlockWeapon>();
+WeaponBehavior& HoldAimingRifle(PlayerFixture& f) {
+  auto& weapon = TestBlockWeapon(f.world, "Rifle");
   weapon.zoomIsBlock = false;
   f.Frames(1);
   f.fps->WeaponBehaviorComponent = &weapon;
@@ -189,7 +181,7 @@ TestBlockWeapon& HoldAimingRifle(PlayerFixture& f) {
 
 TEST(FPSPlayerAiming, ATapTogglesAimingAndALongHoldAimsOnlyWhileHeld) {
   PlayerFixture f;
-  TestBlockWeapon& weapon = HoldAimingRifle(f);
+  WeaponBehavior& weapon = HoldAimingRifle(f);
   f.Tap("Zoom");
   f.Frames(2);
   EXPECT_TRUE(f.fps->zoomed) << "a tap toggles aiming on";

@@ -1,5 +1,7 @@
 #include "PlayerFixture.h"
 
+#include "player/WeaponBehavior.h"
+
 #include <gtest/gtest.h>
 
 namespace hw::test {
@@ -179,14 +181,16 @@ TEST(FPSRigidBodyWalkerSprint, WithoutTheRefillWaitEachTimeTheStaminaRunsOutCatc
   EXPECT_EQ(std::count(f.sounds.begin(), f.sounds.end(), "audio/breath.wav"), 2);
 }
 
-// A weapon that counts the reload checks the walker asks of it during a sprint.
-class TestReloadWeapon : public Component {
+// A weapon that counts the reload checks the walker asks of it during a sprint; its object
+// stays inactive, so it does nothing else.
+class TestReloadWeapon : public WeaponBehavior {
  public:
   int checks = 0;
-  void CheckForReload() { ++checks; }
-  static void Describe(ComponentType<TestReloadWeapon>& t) { t.Op("CheckForReload", &TestReloadWeapon::CheckForReload); }
+  bool CheckForReload() override {
+    ++checks;
+    return false;
+  }
 };
-HW_REGISTER_COMPONENT(TestReloadWeapon);
 
 TEST(FPSRigidBodyWalkerSprint, AReloadPressDuringASprintIsCheckedOnceWhateverTheStepsPerFrame) {
   // Two physics steps a frame, and about two frames a step.
@@ -194,9 +198,11 @@ TEST(FPSRigidBodyWalkerSprint, AReloadPressDuringASprintIsCheckedOnceWhateverThe
     SCOPED_TRACE(step);
     PlayerFixture f([step](PlayerFixture& p) {
       p.world.time.fixedDeltaTime = step;
-      p.fps->WeaponBehaviorComponent = &p.player->AddComponent<TestReloadWeapon>();
+      GameObject& held = p.world.CreateObject("Weapon");
+      held.SetActive(false);
+      p.fps->WeaponBehaviorComponent = &held.AddComponent<TestReloadWeapon>();
     });
-    auto* weapon = f.player->GetComponent<TestReloadWeapon>();
+    auto* weapon = static_cast<TestReloadWeapon*>(f.fps->WeaponBehaviorComponent);
     f.Seconds(1);
     f.Hold("Forward");
     f.Hold("Sprint");  // a short press, held over several steps: the sprint toggles on

@@ -1,58 +1,39 @@
-// What the player's components read of the weapon in hand and the aiming component goes
-// by the names those components will register: each read is pinned here through stand-ins
-// in the real registry, so a misspelt name (which would read as "no weapon") fails a test.
+// What the player's components read of the weapon in hand and the aiming component, and
+// what they ask of them: the reads go through the player's typed references to the real
+// components, here a weapon that is held but never run and the aiming component.
 #include "PlayerFixture.h"
+
+#include "player/Ironsights.h"
+#include "player/WeaponBehavior.h"
 
 #include <gtest/gtest.h>
 
 namespace hw::test {
 namespace {
 
-/// Stands in for the aiming component.
-class TestAiming : public Component {
+/// The weapon in hand, on an inactive object: only its values and its reload check matter.
+/// The check starts a "reload" by setting the aiming component's flag when it has one.
+class TestHeldWeapon : public WeaponBehavior {
  public:
-  int zoomMode = 2;
-  bool reloading = false;
-  static void Describe(ComponentType<TestAiming>& t) {
-    t.Field("zoomMode", &TestAiming::zoomMode).Field("reloading", &TestAiming::reloading);
-  }
-};
-HW_REGISTER_COMPONENT(TestAiming);
-
-/// Stands in for the weapon in hand: every field and operation the player reaches by name.
-class TestHeldWeapon : public Component {
- public:
-  bool canZoom = true, canJumpZoom = false, meleeActive = false, shooting = false;
-  float meleeSwingDelay = 0;
-  Vec3 weaponLookDirection{0};
-  AssetRef blockSound;
-  /// The aiming component whose `reloading` a reload check sets, when it starts one.
-  TestAiming* aiming = nullptr;
+  Ironsights* aiming = nullptr;
   int reloadChecks = 0;
-  void CheckForReload() {
+  bool CheckForReload() override {
     ++reloadChecks;
     if (aiming) aiming->reloading = true;
-  }
-  static void Describe(ComponentType<TestHeldWeapon>& t) {
-    t.Field("canZoom", &TestHeldWeapon::canZoom)
-        .Field("canJumpZoom", &TestHeldWeapon::canJumpZoom)
-        .Field("meleeActive", &TestHeldWeapon::meleeActive)
-        .Field("shooting", &TestHeldWeapon::shooting)
-        .Field("meleeSwingDelay", &TestHeldWeapon::meleeSwingDelay)
-        .Field("weaponLookDirection", &TestHeldWeapon::weaponLookDirection)
-        .Field("blockSound", &TestHeldWeapon::blockSound)
-        .Op("CheckForReload", &TestHeldWeapon::CheckForReload);
+    return aiming != nullptr;
   }
 };
-HW_REGISTER_COMPONENT(TestHeldWeapon);
 
 /// A player holding a TestHeldWeapon, with the aiming component on the camera.
 struct ArmedPlayer {
   TestHeldWeapon* weapon = nullptr;
-  TestAiming* aiming = nullptr;
+  Ironsights* aiming = nullptr;
   PlayerFixture f{[this](PlayerFixture& p) {
-    weapon = &p.world.CreateObject("Weapon").AddComponent<TestHeldWeapon>();
-    aiming = &p.camera->AddComponent<TestAiming>();
+    GameObject& held = p.world.CreateObject("Weapon");
+    held.SetActive(false);
+    weapon = &held.AddComponent<TestHeldWeapon>();
+    weapon->weaponLookDirection = Vec3(0);
+    aiming = &p.camera->AddComponent<Ironsights>();
     weapon->aiming = aiming;
     p.fps->WeaponBehaviorComponent = weapon;
     p.fps->IronsightsComponent = aiming;

@@ -5,7 +5,6 @@
 
 namespace hw::test {
 
-HW_REGISTER_COMPONENT(ZombieTestWeapon);
 HW_REGISTER_COMPONENT(ZombieTestKeeper);
 HW_REGISTER_COMPONENT(ZombieTestWall);
 

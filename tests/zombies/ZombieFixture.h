@@ -22,6 +22,7 @@
 #include "player/FPSRigidBodyWalker.h"
 #include "player/InputControl.h"
 #include "player/SmoothMouseLook.h"
+#include "player/WeaponBehavior.h"
 #include "zombies/AI.h"
 #include "zombies/CharacterDamage.h"
 #include "zombies/LevelReceivers.h"
@@ -40,20 +41,6 @@
 namespace hw::test {
 
 /// The player's weapon as the characters read it (by its registered field names).
-class ZombieTestWeapon : public Component {
- public:
-  float shootStartTime = -16;
-  bool silentShots = false;
-  float meleeSwingDelay = 0;
-  bool meleeActive = false;
-  static void Describe(ComponentType<ZombieTestWeapon>& t) {
-    t.Field("shootStartTime", &ZombieTestWeapon::shootStartTime)
-        .Field("silentShots", &ZombieTestWeapon::silentShots)
-        .Field("meleeSwingDelay", &ZombieTestWeapon::meleeSwingDelay)
-        .Field("meleeActive", &ZombieTestWeapon::meleeActive);
-  }
-};
-
 /// A wave keeper that counts.
 class ZombieTestKeeper : public Component, public KillCounter {
  public:
@@ -106,7 +93,8 @@ struct ZombieLevel {
   std::function<void(World&)> extra;
   GameObject* player = nullptr;
   FPSPlayer* fps = nullptr;
-  ZombieTestWeapon* weapon = nullptr;
+  /// The weapon in hand, on an inactive object: only its values matter to the zombies.
+  WeaponBehavior* weapon = nullptr;
   NPCRegistry* registry = nullptr;
   static constexpr double kStep = 0.02;
 
@@ -136,7 +124,10 @@ struct ZombieLevel {
       auto& capsule = player->AddComponent<CapsuleCollider>();
       capsule.radius = 0.5f;
       capsule.height = 2;
-      weapon = &player->AddComponent<ZombieTestWeapon>();
+      GameObject& held = w.CreateObject("Held Weapon");
+      held.SetParent(player);
+      held.SetActive(false);
+      weapon = &held.AddComponent<WeaponBehavior>();
       GameObject& camera = w.CreateObject("Main Camera");
       camera.SetTag("MainCamera");
       camera.AddComponent<Camera>();

@@ -493,6 +493,10 @@ TEST(ScriptRun, AMalformedLineAnywhereExitsTwoBeforeAnythingRuns) {
       {"set-pref Ran 1\nmouse-move 1.5 0", "test.hws:2: expected DX as whole pixels from -10000 to 10000, got 1.5"},
       {"set-pref Ran 1\nmouse-move 0 -20000", "test.hws:2: expected DY as whole pixels from -10000 to 10000, got -20000"},
       {"set-pref Ran 1\nmouse-move 0 nan", "test.hws:2: expected DY as whole pixels"},
+      {"set-pref Ran 1\nmouse-button left down", "test.hws:2: unknown mouse button left (Left, Right, Middle, X1 or X2)"},
+      {"set-pref Ran 1\nmouse-button Left click", "test.hws:2: expected down or up, got click"},
+      {"set-pref Ran 1\nmouse-wheel 0", "test.hws:2: expected NOTCHES as a whole number from -100 to 100, not 0, got 0"},
+      {"set-pref Ran 1\nmouse-wheel 0.5", "test.hws:2: expected NOTCHES as a whole number"},
   };
   for (const BadCase& c : cases) {
     ScriptFixture f;
@@ -539,6 +543,8 @@ TEST(ScriptRun, EveryCommandOfTheLanguageIsKnownWithItsWordCount) {
       {"touch-up 1 x", "usage: touch-up FINGER"},
       {"key W down x", "usage: key KEY down|up"},
       {"mouse-move 1 2 3", "usage: mouse-move DX DY"},
+      {"mouse-button Left", "usage: mouse-button BUTTON down|up"},
+      {"mouse-wheel", "usage: mouse-wheel NOTCHES"},
   };
   for (const BadCase& c : cases) {
     ScriptFixture f;
@@ -756,6 +762,8 @@ std::string Describe(const DeviceAction& a) {
     case Kind::TouchUp: return fmt::format("up {}", a.finger);
     case Kind::Key: return fmt::format("key {} {}", a.control, a.value);
     case Kind::MouseMove: return fmt::format("mouse {},{}", a.at.x, a.at.y);
+    case Kind::MouseButton: return fmt::format("mouse {} {}", a.control, a.value);
+    case Kind::MouseWheel: return fmt::format("wheel {}", a.value);
   }
   return "?";
 }
@@ -787,6 +795,9 @@ TEST(ScriptRun, GamepadAndTouchCommandsGoToTheHostsDevicesInOrderAndOnlyConnectR
                   "touch-up 2\n"
                   "key \"Left Shift\" down\n"
                   "mouse-move -40 12\n"
+                  "mouse-button Left down\n"
+                  "mouse-wheel -2\n"
+                  "mouse-button Left up\n"
                   "key \"Left Shift\" up\n"),
             0)
       << f.err.str();
@@ -797,7 +808,8 @@ TEST(ScriptRun, GamepadAndTouchCommandsGoToTheHostsDevicesInOrderAndOnlyConnectR
                                    "down 2 " + startAt + " after 3 frames", "up 1 after 3 frames",
                                    "move 2 1.000,1.000 after 3 frames", "up 2 after 3 frames",
                                    "key Left Shift 1 after 3 frames", "mouse -40,12 after 3 frames",
-                                   "key Left Shift 0 after 3 frames"));
+                                   "mouse Left 1 after 3 frames", "wheel -2 after 3 frames",
+                                   "mouse Left 0 after 3 frames", "key Left Shift 0 after 3 frames"));
   EXPECT_EQ(f.framesRun, 3);
 }
 
