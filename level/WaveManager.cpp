@@ -72,14 +72,8 @@ void WaveManager::MakeCounter() {
   waveGuiObjInstance = &world().Instantiate(*waveGuiObj, Vec3(0), transform().rotation());
   WaveText = waveGuiObjInstance->GetComponent<hw::WaveText>();
   WaveText2 = waveGuiObjInstance->GetComponentsInChildren<hw::WaveText>(true);
-  const int level = Prefs().GetInt("Level");
-  for (hw::WaveText* counter : Counters()) {
-    counter->waveGui = level;
-    counter->waveGui2 = killedNpcs;
-    counter->waveGui3 = killzombies;
-    counter->waveGui4 = Prefs().GetInt("Page");
-    counter->waveGui5 = Prefs().GetInt("Kid");
-  }
+  for (hw::WaveText* counter : Counters()) counter->waveGui = Prefs().GetInt("Level");
+  RefreshCounters();
 }
 
 void WaveManager::MakeBanner() {
