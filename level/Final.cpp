@@ -1,6 +1,7 @@
 #include "level/Final.h"
 
 #include "level/DinosaurCount.h"
+#include "level/LevelPlayer.h"
 #include "level/MinutesSeconds.h"
 #include "level/WaveManager.h"
 #include "platform/Log.h"
@@ -8,6 +9,7 @@
 #include "platform/SceneLoader.h"
 #include "platform/UI.h"
 #include "platform/World.h"
+#include "player/FPSPlayer.h"
 
 #include <string>
 
@@ -42,6 +44,9 @@ Sequence Final::delaypub() {
   co_await Wait{kPanelDelay};
   if (GameObject* panel = gameObject().GetChild(0)) panel->SetActive(true);
   world().time.timeScale = 0;
+  // The player's pause toggle gives back the time scale it keeps: it must not set the level
+  // running again behind the panel when the pause key is pressed there.
+  if (FPSPlayer* player = PlayerOf(world())) player->pauseTime = 0;
 }
 
 void Final::Retry() { Leave(0); }

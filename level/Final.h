@@ -32,7 +32,8 @@ class Final : public Component {
 
   void OnEnable() override;
 
-  /// Waits `kPanelDelay`, then shows the panel and sets the time scale to 0.
+  /// Waits `kPanelDelay`, then shows the panel and sets the time scale to 0, where the
+  /// player's pause key leaves it.
   Sequence delaypub();
   /// Time scale ← 1, "EndLevel" ← 0, then "Loading": the same level again.
   void Retry();

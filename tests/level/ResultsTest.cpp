@@ -58,6 +58,23 @@ TEST(Results, ThePanelShowsTwoSecondsLaterAndTimeStopsWhileThePauseControlIsHidd
   EXPECT_EQ(level.countdown->Timepositive, played);
 }
 
+TEST(Results, ThePauseKeyDoesNotSetTheLevelRunningBehindThePanel) {
+  Level level(AtLevel(1));
+  level.Frames(1);
+  level.win->SetActive(true);
+  level.Seconds(2.1);
+  ASSERT_EQ(level.world.time.timeScale, 0);
+  for (int press = 0; press < 2; ++press) {
+    level.PressPause();
+    level.Frames(1);
+    EXPECT_EQ(level.world.time.timeScale, 0) << "press " << press + 1;
+  }
+  EXPECT_FALSE(level.pauseMenu->activeSelf());
+  // The panel's buttons still leave at normal speed.
+  level.results->BackMenu();
+  EXPECT_EQ(level.world.time.timeScale, 1);
+}
+
 TEST(Results, BothButtonsRestoreTheTimeScaleAndLeaveThroughTheRouter) {
   struct Case {
     const char* button;
