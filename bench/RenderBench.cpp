@@ -1,5 +1,6 @@
-// Frames drawn by the OpenGL renderer in a real window: the title scene, and a 3D scene
-// of 50 lit meshes at each quality preset. Run under Xvfb with Mesa's software renderer
+// Frames drawn by the OpenGL renderer in a real window: the title scene, a 3D scene of 50
+// lit meshes at each quality preset, and the same scene with 500 live particles and 200
+// marks. Run under Xvfb with Mesa's software renderer
 // for figures that do not depend on a GPU:
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x720x24" hellwave_bench --benchmark_filter=Render
 // "Time" is wall time per frame; "CPU" is the whole process's processor time per frame
@@ -10,6 +11,7 @@
 #include "engine/content/ContentLibrary.h"
 #include "engine/ui/UIPointer.h"
 #include "engine/window/Window.h"
+#include "platform/Particles.h"
 #include "platform/Render.h"
 #include "platform/Screen.h"
 #include "platform/World.h"
@@ -134,6 +136,46 @@ BENCHMARK(BM_Render50LitMeshes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
+
+// 500 particles kept alive by five looping emitters (smoke that covers, sparks that add
+// light), and 200 marks on the floor, over the 50 lit meshes at High.
+void BM_Render500ParticlesAnd200Marks(benchmark::State& state) {
+  if (!TheWindow()) {
+    state.SkipWithError("no display: run under xvfb-run");
+    return;
+  }
+  const int before = QualitySettings::GetQualityLevel();
+  QualitySettings::SetQualityLevel(2);
+  render::GlRenderer renderer;
+  World world(World::Services{});
+  world.AddSystem(renderer);
+  Build50LitMeshes(world);
+  for (int i = 0; i < 5; ++i) {
+    GameObject& e = world.CreateObject(fmt::format("Emitter{}", i));
+    e.transform.SetPosition({static_cast<float>(i) * 4 - 8, 1, 0});
+    auto& p = e.AddComponent<ParticleSystem>();
+    p.looping = true;
+    p.duration = 1;
+    p.burstCount = 0;
+    p.rateOverTime = 100;  // with lives of exactly 1 s: 100 live each
+    p.startLifetime = {1, 1};
+    p.maxParticles = 100;
+    p.startSize = {0.2f, 0.4f};
+    p.blend = i % 2 ? ParticleBlend::Additive : ParticleBlend::Alpha;
+    p.velocityStretch = i % 2 ? 0.05f : 0;
+  }
+  for (int i = 0; i < 200; ++i) {
+    GameObject& m = world.CreateObject(fmt::format("Mark{}", i));
+    m.transform.SetPosition({static_cast<float>(i % 20) - 10, 0.02f, static_cast<float>(i / 20) - 5});
+    m.AddComponent<Decal>().size = {0.3f, 0.3f};
+  }
+  for (int i = 0; i < 90; ++i) world.Frame(1.0 / 60.0);  // the emitters fill up
+  RunFrames(state, world, renderer);
+  state.counters["particles"] = renderer.lastFrameStats().particlesDrawn;
+  state.counters["marks"] = renderer.lastFrameStats().decalsDrawn;
+  QualitySettings::SetQualityLevel(before);
+}
+BENCHMARK(BM_Render500ParticlesAnd200Marks)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace hw

@@ -41,6 +41,7 @@ class Ironsights;
 class PlayerWeapons;
 class ShotResolver;
 class SmoothMouseLook;
+struct RaycastHit;
 
 /// Which of the weapon's audio sources a sound plays on.
 enum class WeaponAudio {
@@ -254,6 +255,19 @@ class WeaponBehavior : public Component {
   Sequence SpawnShell();
   /// Schedules `fireSnd` at `playTime` on the auto-fire source whose turn it is.
   void PlayerAltAutoFireSources(double playTime);
+
+  // ---- shot resolution (WeaponShots.cpp) ----
+  /// The direction of the next pellet or swing, in world space: spread by stance, aim and
+  /// fire mode, grown by the recoil of the volley so far (`bulletsJustFired`).
+  Vec3 SprayDirection();
+  /// Delivers one hit of this weapon: pushes the body, damages by layer, stamps the hit
+  /// marker and asks for effects. `isSecondCast`: the hit below a water surface, which
+  /// deals damage and makes no effects.
+  void HitObject(const RaycastHit& hit, Vec3 directionArg, bool isSecondCast);
+  /// HitObject on `object`'s collider at `point` facing `normal`: its registered form.
+  void HitObjectAt(GameObject* object, Vec3 point, Vec3 normal, Vec3 directionArg, bool isSecondCast);
+  /// Where the shots start: the main camera's position. [Units: world units]
+  Vec3 CameraPosition() const;
 
   // ---- what the inventory does to the weapon ----
   /// A switch away ends a running reload (a shell reload returns to "Neutral").

@@ -184,7 +184,9 @@ void WeaponBehavior::Describe(ComponentType<WeaponBehavior>& type) {
       .Op("WeaponKick", &WeaponBehavior::WeaponKick)
       .Op("MuzzFlash", &WeaponBehavior::MuzzFlash)
       .Op("SpawnShell", &WeaponBehavior::SpawnShell)
-      .Op("PlayerAltAutoFireSources", &WeaponBehavior::PlayerAltAutoFireSources);
+      .Op("PlayerAltAutoFireSources", &WeaponBehavior::PlayerAltAutoFireSources)
+      .Op("SprayDirection", &WeaponBehavior::SprayDirection)
+      .Op("HitObject", &WeaponBehavior::HitObjectAt);
 }
 
 HW_REGISTER_COMPONENT(WeaponBehavior);

@@ -173,7 +173,8 @@ def zombie_template():
             comps.append({"type": "CharacterJoint", "connectedBody": f"{root}/{PARENT[part]}",
                           "anchor": [0, -0.5 if part not in ("LegL", "LegR") else 0.5, 0],
                           "swing1Limit": 30, "swing2Limit": 30})
-        children.append({"name": part, "layer": 13, "position": pos, "scale": scale, "components": comps})
+        # Every body part bleeds when hit.
+        children.append({"name": part, "tag": "Flesh", "layer": 13, "position": pos, "scale": scale, "components": comps})
     return {
         "name": root,
         "layer": 13,

@@ -6,6 +6,8 @@
 #include "platform/World.h"
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
+#include "player/PlayerWeapons.h"
+#include "player/WeaponBehavior.h"
 #include "zombies/AI.h"
 #include "zombies/PlayerRefs.h"
 #include "zombies/PlayerWeaponSense.h"

@@ -44,13 +44,23 @@ void KeloObjectPool::FillSlot(MultiDimensionalPool& slot) {
   slot.pooledObjs.clear();
   slot.nextActive = 0;
   if (!slot.prefab) return;
-  for (int i = 0; i < slot.poolSize; ++i) {
-    GameObject& made = world().Instantiate(*slot.prefab, transform().position(), transform().rotation());
-    if (slot.ignorePlayerCollision) IgnorePlayer(made);
-    made.SetActive(false);
-    made.SetParent(&gameObject());
-    slot.pooledObjs.push_back(&made);
-  }
+  for (int i = 0; i < slot.poolSize; ++i) slot.pooledObjs.push_back(&MakeCopy(slot));
+}
+
+GameObject& KeloObjectPool::MakeCopy(MultiDimensionalPool& slot) {
+  GameObject& made = world().Instantiate(*slot.prefab, transform().position(), transform().rotation());
+  if (slot.ignorePlayerCollision) IgnorePlayer(made);
+  made.SetActive(false);
+  made.SetParent(&gameObject());
+  auto& member = made.AddComponent<PooledObject>();
+  member.slot_ = &slot;
+  member.slotAlive_ = slot.alive_;
+  return made;
+}
+
+void PooledObject::OnDestroy() {
+  if (!slotAlive_ || !*slotAlive_) return;
+  std::replace(slot_->pooledObjs.begin(), slot_->pooledObjs.end(), &gameObject(), static_cast<GameObject*>(nullptr));
 }
 
 void KeloObjectPool::IgnorePlayer(GameObject& made) {
@@ -78,9 +88,13 @@ GameObject* KeloObjectPool::SpawnPooledObj(int objRegIndex, Vec3 spawnPosition, 
   }
   const int count = static_cast<int>(slot->pooledObjs.size());
   if (slot->nextActive < 0 || slot->nextActive >= count) slot->nextActive = 0;
-  GameObject* obj = slot->pooledObjs[slot->nextActive];
+  GameObject*& entry = slot->pooledObjs[slot->nextActive];
   slot->nextActive = (slot->nextActive + 1) % count;
-  if (!obj || obj->destroyed()) return nullptr;
+  if (!entry || entry->destroyed()) {
+    if (!slot->prefab) return nullptr;
+    entry = &MakeCopy(*slot);
+  }
+  GameObject* obj = entry;
   // Placed before it wakes, so its components start where it appears.
   obj->transform.SetPosition(spawnPosition);
   obj->transform.SetRotation(spawnRotation);
@@ -123,5 +137,6 @@ void KeloObjectPool::Describe(ComponentType<KeloObjectPool>& type) {
 
 HW_REGISTER_COMPONENT(MultiDimensionalPool);
 HW_REGISTER_COMPONENT(KeloObjectPool);
+HW_REGISTER_COMPONENT(PooledObject);
 
 }  // namespace hw

@@ -10,6 +10,7 @@
 #include "platform/Object.h"
 #include "platform/Registry.h"
 
+#include <memory>
 #include <vector>
 
 namespace hw {
@@ -27,10 +28,33 @@ class MultiDimensionalPool : public Component {
   int nextActive = 0;
   /// The copies' colliders never touch the player's capsule.
   bool ignorePlayerCollision = false;
-  /// The copies, in the order they are handed out.
+  /// The copies, in the order they are handed out. An entry is null once its object
+  /// was destroyed (a mark on a wall that went): the next hand-out makes a new copy.
   std::vector<GameObject*> pooledObjs;
 
+  ~MultiDimensionalPool() override { *alive_ = false; }
+
   static void Describe(ComponentType<MultiDimensionalPool>& type);
+
+ private:
+  friend class KeloObjectPool;
+  friend class PooledObject;
+  /// Shared with the copies' PooledObject, which may outlive the slot at scene end.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+/// Put on every copy a slot makes: a copy handed out may be re-parented (a mark stuck
+/// to a surface) and destroyed with its new parent; its slot then forgets it instead of
+/// keeping a pointer to a freed object.
+class PooledObject : public Component {
+ public:
+  void OnDestroy() override;
+  static void Describe(ComponentType<PooledObject>&) {}
+
+ private:
+  friend class KeloObjectPool;
+  MultiDimensionalPool* slot_ = nullptr;
+  std::shared_ptr<bool> slotAlive_;
 };
 
 class KeloObjectPool : public Component {
@@ -66,6 +90,7 @@ class KeloObjectPool : public Component {
  private:
   MultiDimensionalPool* Slot(int objRegIndex, const char* what) const;
   void FillSlot(MultiDimensionalPool& slot);
+  GameObject& MakeCopy(MultiDimensionalPool& slot);
   void IgnorePlayer(GameObject& made);
 };
 

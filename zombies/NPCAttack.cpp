@@ -7,6 +7,7 @@
 #include "platform/World.h"
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
+#include "player/WeaponEffects.h"
 #include "zombies/AI.h"
 #include "zombies/CharacterDamage.h"
 #include "zombies/LevelReceivers.h"
@@ -114,8 +115,11 @@ void NPCAttack::FireOneShot() {
       struck->rigidbody->AddForceAtPosition(targetDir * force / (time().fixedDeltaTime * 100), struck->point, ForceMode::Force);
     }
     GameObject& object = struck->collider->gameObject();
-    if (!IsPlayerLayer(object.layer()) && object.CompareTag("kid") && ChildDamageBar::Instance()) {
-      ChildDamageBar::Instance()->AddValuekid(kKidBarShare);
+    if (!IsPlayerLayer(object.layer())) {
+      if (!isMeleeAttack && WeaponEffectsComponent) {
+        WeaponEffectsComponent->ImpactEffects(struck->collider, struck->point, true, false, struck->normal);
+      }
+      if (object.CompareTag("kid") && ChildDamageBar::Instance()) ChildDamageBar::Instance()->AddValuekid(kKidBarShare);
     }
     damageAmt = random().Range(damage, 2 * damage);
     DamageStruck(object);

@@ -14,12 +14,13 @@ namespace hw {
 class AI;
 class FPSRigidBodyWalker;
 class Renderer;
+class WeaponEffects;
 
 class NPCAttack : public Component {
  public:
   AI* AIComponent = nullptr;
   /// The impact-effects component; never assigned here (a melee zombie needs none).
-  Component* WeaponEffectsComponent = nullptr;
+  WeaponEffects* WeaponEffectsComponent = nullptr;
   FPSRigidBodyWalker* FPSWalker = nullptr;
   GameObject* playerObj = nullptr;
   GameObject* myTransform = nullptr;

@@ -8,6 +8,7 @@
 // locations (GlShaders.h) and the assets on the GPU (GpuAssets.h) live beside this file.
 #include "engine/debug/DebugDraw.h"
 #include "engine/render/AssetData.h"
+#include "engine/render/GlEffects.h"
 #include "engine/render/GlObjects.h"
 #include "engine/render/GlShaders.h"
 #include "engine/render/GpuAssets.h"
@@ -115,6 +116,7 @@ struct GlRenderer::Impl {
   QuadShader lines{QuadShader::Kind::Lines};
   std::map<std::string, EffectShader, std::less<>> effects = MakeEffectShaders();
   GpuAssets assets;
+  EffectsPass effectsPass;
   GLuint emptyVao = 0;
   GLuint quadVao = 0, quadBuffer = 0;
   Target scene, pingPong;
@@ -320,6 +322,14 @@ struct GlRenderer::Impl {
     glUniform3fv(s.lightColor, count, glm::value_ptr(color[0]));
     glUniform1fv(s.lightRange, count, range.data());
     glUniform1fv(s.lightCosCone, count, cosCone.data());
+  }
+
+  // Marks and particles over the meshes (GlEffects.h).
+  void DrawEffects(World& world, const Camera& camera, const Mat4& viewProjection) {
+    const EffectsPass::Counts c = effectsPass.Draw(world, camera, viewProjection, quad, assets);
+    stats.particlesDrawn += c.particles;
+    stats.decalsDrawn += c.decals;
+    stats.drawCalls += c.drawCalls;
   }
 
   // 3D texts: glyph quads in the object's xy plane, read from in front of its forward
@@ -549,6 +559,7 @@ void GlRenderer::Draw(World& world) {
     const CameraTarget target = im.BeginCamera(*camera, frame);
     const CameraView view{camera->projectionMatrix() * camera->worldToCameraMatrix(), camera->transform().position()};
     im.DrawMeshes(world, *camera, view, frame.costs);
+    im.DrawEffects(world, *camera, view.viewProjection);
     im.DrawTextMeshes(world, *camera, view.viewProjection);
     if (camera == main) im.DrawDebugLines(view.viewProjection);
     if (frame.costs.imageEffects) im.RunImageEffects(*camera, target, sceneTime);

@@ -52,6 +52,8 @@ class GlRenderer final : public WorldSystem {
     int drawCalls = 0;
     int meshesDrawn = 0;
     int lightsUsed = 0;
+    int particlesDrawn = 0;
+    int decalsDrawn = 0;
     int renderWidth = 0;
     int renderHeight = 0;
   };

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace hw::test {
@@ -61,6 +62,24 @@ TEST(KeloObjectPool, HandsOutItsObjectsRoundRobinSoTheFourthOfThreeIsTheFirst) {
   EXPECT_EQ(f.pool->RecyclePooledObj(1, handed[1]), handed[1]);
   EXPECT_FALSE(handed[1]->activeSelf());
   EXPECT_EQ(handed[1]->parent(), &f.pool->gameObject());
+}
+
+TEST(KeloObjectPool, AnObjectDestroyedWithWhatItStuckToIsReplacedNotHandedOutAgain) {
+  PoolFixture f(2);
+  GameObject* mark = f.pool->SpawnPooledObj(1, Vec3(0), Quat(1, 0, 0, 0));
+  ASSERT_NE(mark, nullptr);
+  GameObject& wall = f.world.CreateObject("Wall");
+  mark->SetParent(&wall);
+  f.world.Destroy(wall);
+  f.world.Frame(0.02);  // the wall and the mark on it are freed at the end of the frame
+  EXPECT_EQ(std::count(f.shells->pooledObjs.begin(), f.shells->pooledObjs.end(), nullptr), 1);
+  GameObject* second = f.pool->SpawnPooledObj(1, Vec3(0), Quat(1, 0, 0, 0));
+  GameObject* again = f.pool->SpawnPooledObj(1, Vec3(1, 0, 0), Quat(1, 0, 0, 0));
+  ASSERT_NE(again, nullptr) << "a fresh copy takes the freed one's place";
+  EXPECT_NE(again, second);
+  EXPECT_TRUE(again->activeSelf());
+  EXPECT_EQ(again->transform.position(), Vec3(1, 0, 0));
+  EXPECT_EQ(f.shells->pooledObjs.size(), 2u);
 }
 
 TEST(KeloObjectPool, AMissingSlotOrAForeignObjectIsNamedAndRefused) {
