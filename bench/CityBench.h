@@ -8,7 +8,6 @@
 #include "engine/navigation/GameNavigation.h"
 #include "engine/physics/BulletPhysics.h"
 #include "engine/render/Renderers.h"
-#include "platform/PrefStore.h"
 #include "platform/World.h"
 #include "support/ContentRoots.h"
 
@@ -34,10 +33,10 @@ struct CityBench {
     navigation = StartNavigation(world, content);
     animation = std::make_unique<AnimationSystem>(world);
     world.AddSystem(renderer);
-    // Level 1 as chosen in the shop: the level is played, not won on its first frame as a
-    // level number never chosen (0) would be.
-    world.prefs().SetInt("Level", 1);
     world.LoadSceneNow("City");
+    // Without the level's wave keeper, as before it: no warm-up, no wave spawning zombies
+    // part-way through the measurement, and no level won at once for a level never chosen.
+    if (GameObject* keeper = world.Find("WaveManager", true)) keeper->SetActive(false);
     Run(2.0);  // past the fade-in and the level's first 2 s, on the ground
   }
   ~CityBench() { content.ForgetTemplates(); }

@@ -8,7 +8,6 @@
 #include "engine/physics/BulletPhysics.h"
 #include "engine/render/Renderers.h"
 #include "engine/content/ContentLibrary.h"
-#include "platform/PrefStore.h"
 #include "platform/World.h"
 #include "support/ContentRoots.h"
 #include "zombies/AI.h"
@@ -31,10 +30,10 @@ void BM_CityZombieCrowd(benchmark::State& state) {
   const std::unique_ptr<WorldSystem> navigation = StartNavigation(world, content);
   AnimationSystem animation(world);
   world.AddSystem(renderer);
-  // Level 1 as chosen in the shop: the level is played, not won on its first frame as a
-  // level number never chosen (0) would be.
-  world.prefs().SetInt("Level", 1);
   world.LoadSceneNow("City");
+  // Without the level's wave keeper, as before it: no warm-up, no wave spawning zombies
+  // part-way through the measurement, and no level won at once for a level never chosen.
+  if (GameObject* keeper = world.Find("WaveManager", true)) keeper->SetActive(false);
   // The crowd stands on the open ground round the main street, 2.5 units apart.
   for (int i = 0; i < count; ++i) {
     const float x = -40.0f + 2.5f * static_cast<float>(i % 32);
