@@ -32,11 +32,14 @@ std::string UsageText() {
   --screenshot FILE   write a PNG of the last frame at exit
   --debug-view        start with the debug view on (F3 switches it)
   --touch             show the on-screen touch controls before the first touch
+  --version           print the version and exit
   --help              this text
 exit codes: 0 done, 1 a script expectation failed, 2 bad usage or malformed script,
             3 bad content or an unusable store file
 )";
 }
+
+std::string VersionText() { return std::string("hellwave ") + HELLWAVE_VERSION + "\n"; }
 
 bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::ostream& err) {
   for (size_t i = 0; i < args.size(); ++i) {
@@ -56,6 +59,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::ost
       o.checkContent = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "--fps") {
       if (!value(v)) return false;
       if (!ParseNumber(v, o.fps) || !(o.fps >= 1 && o.fps <= 1000)) {

@@ -19,6 +19,7 @@ struct Options {
   std::string content;  // empty: found beside the executable
   bool checkContent = false;
   bool help = false;
+  bool version = false;  // print the version and exit
   // The window (ignored headless).
   int width = 1280;
   int height = 720;
@@ -43,5 +44,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
 
 /// The usage text printed by --help.
 std::string UsageText();
+
+/// "hellwave VERSION", the line printed by --version.
+std::string VersionText();
 
 }  // namespace hw

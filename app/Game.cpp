@@ -1,17 +1,24 @@
 #include "app/Game.h"
 
+#include "app/ScreenNote.h"
+
 #include "engine/animation/AnimationSystem.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/automation/Script.h"
 #include "engine/debug/DebugDraw.h"
 #include "engine/render/Renderers.h"
+#include "engine/ui/UIFocus.h"
 #include "engine/ui/UIPointer.h"
 #include "engine/window/Window.h"
 #include "engine/input/DeviceInput.h"
 #include "engine/input/InputState.h"
+#include "engine/input/PlayerBindings.h"
+#include "engine/log/LogFile.h"
 #include "engine/navigation/GameNavigation.h"
 #include "engine/physics/BulletPhysics.h"
 #include "engine/content/ContentLibrary.h"
+#include "engine/settings/SettingsFile.h"
+#include "engine/settings/SettingsStore.h"
 #include "engine/store/SqlitePrefStore.h"
 #include "engine/system/DesktopOpener.h"
 #include "platform/Log.h"
@@ -23,6 +30,7 @@
 #include <chrono>
 #include <csignal>
 #include <iostream>
+#include <thread>
 
 namespace hw {
 
@@ -73,13 +81,29 @@ int RunGame(const Options& options, const std::filesystem::path& executable) {
   std::optional<double> seconds = options.seconds;
   std::unique_ptr<Window> window;
   if (!headless) {
+    // A player's run: the log kept in a file, the player's settings read (and the
+    // defaults written on the first run). Headless runs use neither, so they never depend
+    // on a player's files.
+    if (const std::filesystem::path logs = log::DefaultLogFolder(); !logs.empty()) log::OpenLogFile(logs);
+    UseSettings(LoadSettings(DefaultSettingsPath()).settings);
+    const GameSettings& s = Settings();
+    WindowOptions wo;
+    wo.width = options.width;
+    wo.height = options.height;
+    // --fullscreen and --no-vsync hold for this run only; the settings stay as they are.
+    wo.fullscreen = options.fullscreen || s.displayMode != DisplayMode::Windowed;
+    wo.fullscreenMode = options.fullscreen ? DisplayMode::Borderless : s.displayMode;
+    wo.vsync = options.vsync && s.vsync;
     std::string why;
-    window = Window::Open({options.width, options.height, options.fullscreen, options.vsync, "Hellwave"}, why);
+    window = Window::Open(wo, why);
     if (!window) {
       // No display (a server, CI without Xvfb): say so and show the headless demo.
       std::cerr << "hellwave: " << why << "; running the headless demo instead\n";
       headless = true;
+      UseSettings(GameSettings{});
       if (!seconds && !options.frames && options.script.empty()) seconds = kDemoSeconds;
+    } else {
+      SetSettingsFile(DefaultSettingsPath());
     }
   }
   // In a window, store links open in the desktop's browser; headless they are only logged.
@@ -91,6 +115,7 @@ int RunGame(const Options& options, const std::filesystem::path& executable) {
   InputState input;
   // Systems are made before the world: it calls them while its objects go.
   ui::PointerSystem pointer;
+  ui::FocusSystem focus(input);
   render::NullRenderer nullRenderer;
   std::unique_ptr<render::GlRenderer> glRenderer;
   std::unique_ptr<DeviceInput> devices;
@@ -102,7 +127,12 @@ int RunGame(const Options& options, const std::filesystem::path& executable) {
       return ExitFailed;
     }
     // Keyboard, mouse, gamepads and fingers: every event of the window's pump.
-    devices = std::make_unique<DeviceInput>(input, LoadBindings(DefaultBindingsPath()).bindings, /*openControllers=*/true);
+    const std::filesystem::path bindingsFile = DefaultBindingsPath();
+    PlayerBindings& bindings = PlayerBindings::Instance();
+    bindings.Use(LoadBindings(bindingsFile).bindings, bindingsFile);
+    devices = std::make_unique<DeviceInput>(input, bindings.bindings(), /*openControllers=*/true);
+    bindings.onChange = [&devices](const InputBindings& b) { devices->SetBindings(b); };
+    devices->takeControl = [](const std::string& control) { return PlayerBindings::Instance().Offer(control); };
     window->onEvent = [&devices](const SDL_Event& e) { devices->HandleEvent(e); };
     glRenderer->SetTouchKitSource([&devices](const World& w) { return devices->touchKit().Views(w); });
   }
@@ -112,6 +142,7 @@ int RunGame(const Options& options, const std::filesystem::path& executable) {
   if (devices) world.AddSystem(*devices);  // before InputState, which samples what it pushed
   world.AddSystem(input);
   world.AddSystem(pointer);
+  world.AddSystem(focus);  // after the input it reads and the pointer that hides it
   world.AddSystem(audio);
   // Physics, navigation and animation need the world to start; they leave it again when they go.
   const std::unique_ptr<WorldSystem> physics = StartPhysics(world);
@@ -132,6 +163,27 @@ int RunGame(const Options& options, const std::filesystem::path& executable) {
   bool windowClosed = false;
   bool screenshotKey = false;
   if (window) window->onScreenshotKey = [&screenshotKey] { screenshotKey = true; };
+  // The window follows the display settings when they change (the options screen), and
+  // F11 or Alt+Enter change them, so the choice is kept.
+  std::optional<SettingsListener> windowFollowsSettings;
+  if (window) {
+    windowFollowsSettings.emplace([&window, &options, last = Settings()](const GameSettings& s) mutable {
+      if (s.displayMode != last.displayMode) window->SetDisplayMode(s.displayMode);
+      if (s.vsync != last.vsync) window->SetVsync(s.vsync && options.vsync);
+      last = s;
+    });
+    window->onFullscreenKey = [&window] {
+      GameSettings s = Settings();
+      const DisplayMode full = s.displayMode == DisplayMode::Windowed ? DisplayMode::Borderless : s.displayMode;
+      s.displayMode = window->displayMode() == DisplayMode::Windowed ? full : DisplayMode::Windowed;
+      window->SetDisplayMode(s.displayMode);
+      ApplySettings(s);
+    };
+  }
+  ScreenNote note;
+  const auto realNow = [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
   auto screenshot = [&](const std::string& file) { return glRenderer && glRenderer->Screenshot(world, file); };
   // One frame: the window's events (step 1 samples them), the frame, the picture shown.
   auto runFrame = [&](double dt) {
@@ -140,8 +192,20 @@ int RunGame(const Options& options, const std::filesystem::path& executable) {
     if (screenshotKey) {
       screenshotKey = false;
       const std::filesystem::path file = ScreenshotKeyFile();
-      if (screenshot(file.string())) log::Info("screenshot saved as {}", file.string());
+      std::error_code ec;
+      std::filesystem::create_directories(file.parent_path(), ec);
+      if (screenshot(file.string())) {
+        // The layout the renderer writes beside a picture is for the tests' checks, not
+        // for the player's pictures folder.
+        std::filesystem::path layout = file;
+        std::filesystem::remove(layout.replace_extension(".ui.json"), ec);
+        log::Info("screenshot saved as {}", file.string());
+        note.Show(world, "Screenshot saved: " + file.filename().string(), realNow());
+      } else {
+        note.Show(world, "The screenshot could not be saved in " + file.parent_path().string(), realNow());
+      }
     }
+    note.Update(world, realNow());
     if (window) window->Present();
   };
 
@@ -175,6 +239,11 @@ int RunGame(const Options& options, const std::filesystem::path& executable) {
       const double dt = std::clamp(std::chrono::duration<double>(now - last).count(), 1e-4, 0.1);
       last = now;
       runFrame(limit >= 0 ? step : dt);
+      // The player's frame-rate cap: the rest of the frame's time is slept away.
+      if (const int cap = Settings().frameRateCap; cap > 0) {
+        std::this_thread::sleep_until(now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                std::chrono::duration<double>(1.0 / cap)));
+      }
     }
   } else {
     long limit = -1;
@@ -190,6 +259,8 @@ int RunGame(const Options& options, const std::filesystem::path& executable) {
     }
   }
   ui::SetPointerInjector({});
+  PlayerBindings::Instance().onChange = nullptr;
+  SetSettingsFile({});
   content.ForgetTemplates();
   return rc;
 }

@@ -1,7 +1,10 @@
 #pragma once
-// The in-level pause panel's own behaviour (the level opens and closes the panel and
-// stops time): the three graphics quality presets with a tick beside the one in use,
-// leaving the level after a confirmation, quitting, and the store links.
+// The in-level pause panel's own behaviour: the graphics quality presets with their tick
+// marks, leaving the level after a confirmation, quitting, the store links, and (beside
+// them) resuming and the options screen.
+//
+// The quality preset is the player's setting (platform/Settings.h), so a preset picked
+// here is kept and shows on the options screen too.
 #include "platform/Object.h"
 #include "platform/Registry.h"
 
@@ -9,7 +12,7 @@ namespace hw {
 
 class Menugraphicspause : public Component {
  public:
-  /// The engine's quality preset, copied every frame: 0 low, 1 medium, 2 high.
+  /// The engine's quality preset, copied every frame (0 low, 1 medium, 2 high).
   int qualitylevel = 0;
   /// The tick marks beside the low, medium and high buttons.
   GameObject* check1 = nullptr;
@@ -19,28 +22,31 @@ class Menugraphicspause : public Component {
   GameObject* main = nullptr;
   GameObject* noback = nullptr;
 
-  /// Shows the tick of the preset in use; any other preset number leaves them as they are.
   void Update() override;
 
-  /// Quality preset 0, 1 or 2, the expensive changes applied at once.
   void Low();
   void Medium();
   void High();
-  /// The confirmation panel in place of the main panel.
+  /// Asks for confirmation: `noback` active, then `main` inactive.
   void Sure();
-  /// The main panel in place of the confirmation panel.
+  /// Back to the main panel: `noback` inactive, then `main` active.
   void No();
-  /// Time scale ← 1, "EndLevel" ← 1, then "Loading": the map selection.
+  /// Leaves the level: time scale 1, "EndLevel" <- 1, loads "Loading".
   void Yes();
   /// Quits the application.
   void Exit();
-  /// The game's own store page; `Vantro` opens the same page.
   void Rate();
   void Vantro();
-  /// The maker's store page with its other games.
   void More();
+  /// Leaves the pause (the level's player resumes).
+  void Resume();
+  /// Opens the options screen of the scene (its OptionsMenu) over the panel.
+  void Options();
 
   static void Describe(ComponentType<Menugraphicspause>& type);
+
+ private:
+  void SetQuality(int level);
 };
 
 }  // namespace hw

@@ -1,6 +1,7 @@
 #include "menus/Music.h"
 
 #include "platform/Ads.h"
+#include "platform/Audio.h"
 #include "platform/SceneLoader.h"
 #include "platform/World.h"
 
@@ -9,6 +10,8 @@ namespace hw {
 GameObject* Music::music = nullptr;
 
 void Music::Awake() {
+  // Its sound is music: the player's music volume is its own.
+  if (AudioSource* source = gameObject().GetComponent<AudioSource>()) source->music = true;
   // One whose destruction is already under way (it saw "Loading") counts as none.
   if (music && music->destroyed()) music = nullptr;
   if (!music) {

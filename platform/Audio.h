@@ -119,6 +119,9 @@ class AudioSource : public Component {
   AudioRolloffMode rolloffMode = AudioRolloffMode::Linear;
   /// Plays `clip` when the component is first enabled.
   bool playOnAwake = true;
+  /// Music (played at the player's music volume); otherwise an effect (at the effects
+  /// volume). Both are also under the master volume (platform/Settings.h).
+  bool music = false;
 
   /// Plays the main clip from its start, at once (the next mix).
   void Play();

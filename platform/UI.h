@@ -14,6 +14,12 @@ class Button : public Component {
  public:
   Handler onClick;
   bool interactable = true;
+  /// The screen's way back: Escape or the gamepad's B press the topmost shown button
+  /// marked so.
+  bool cancel = false;
+  /// Read-out: the button has the keyboard and gamepad focus (written by the engine every
+  /// frame; writing it changes nothing).
+  bool focused = false;
 
   /// Runs the bound handler as a real press does. Returns false when the button cannot
   /// be pressed now (then nothing runs), has no handler, or its handler failed (logged).

@@ -1,5 +1,7 @@
 #include "player/CameraControl.h"
 
+#include "platform/Render.h"
+#include "platform/Settings.h"
 #include "platform/Time.h"
 #include "platform/World.h"
 #include "player/FPSPlayer.h"
@@ -25,7 +27,13 @@ GameObject* CameraControl::AnimationObject() {
   return cameraAnimationObj;
 }
 
+void CameraControl::ApplySettings() {
+  if (!settings_.Changed()) return;
+  if (Camera* camera = gameObject().GetComponent<Camera>()) camera->fieldOfView = Settings().fieldOfView;
+}
+
 void CameraControl::Update() {
+  ApplySettings();
   if (!allowThirdPerson || !InputComponent) {
     thirdPersonActive = rotating = false;
   } else {

@@ -3,6 +3,7 @@
 // holds the view mode (first or third person, and `rotating` while the toggle is held).
 // In first person the pose of its animation object (the camera's jump and landing clips)
 // is added on top, so the clips move the view without fighting the look and the follow.
+#include "platform/Settings.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
 #include "platform/Registry.h"
@@ -51,7 +52,12 @@ class CameraControl : public Component {
   static void Describe(ComponentType<CameraControl>& type);
 
  private:
+  /// The player's field of view on this camera, each time the settings change (so an
+  /// aiming zoom is never fought between changes).
+  void ApplySettings();
+
   Quat appliedKick_{1, 0, 0, 0};
+  SettingsWatch settings_;
 };
 
 }  // namespace hw

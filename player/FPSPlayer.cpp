@@ -30,6 +30,9 @@ constexpr double kUseTapTime = 0.4;
 constexpr double kLoseDelay = 2.0;
 // Zombies' colliders.
 constexpr int kCharacterLayer = 13;
+// The player's capsule and its small trigger sphere.
+constexpr int kPlayerLayer = 11;
+constexpr int kPlayerTriggerLayer = 20;
 
 // The components of other subsystems the player holds references to, by their registered
 // type names: they may not be in a level, and they do not exist yet.
@@ -245,6 +248,12 @@ void FPSPlayer::UpdateHitmarker() { hud_.UpdateHitmarker(); }
 void FPSPlayer::UpdateReticle(bool pickup) { hud_.UpdateReticle(pickup); }
 void FPSPlayer::ToggleHelp() { hud_.ToggleHelp(); }
 void FPSPlayer::ActivateBulletTime(float duration) { clock_.Activate(duration); }
+void FPSPlayer::Resume() {
+  if (paused) clock_.SetPaused(false);  // a clock stopped by the results screen stays stopped
+}
+void FPSPlayer::OnApplicationPause(bool pause) {
+  if (pause && hitPoints >= 1 && !restarting) clock_.SetPaused(true);
+}
 
 void FPSPlayer::UpdateHitTime() {
   hitTime = Now();
@@ -351,6 +360,20 @@ void FPSPlayer::UpdateAiming() {
     zoomBtnState = true;
     zoomStopTime = now;
   }
+}
+
+bool FPSPlayer::ViewOnEnemy(float reach) const {
+  GameObject* cam = Camera();
+  if (!cam || !useRayCast) return false;
+  // Everything but the player's own colliders, so a wall in between hides the character.
+  const LayerMask mask = LayerMask::DefaultRaycastLayers().Without(kPlayerLayer).Without(kPlayerTriggerLayer);
+  const std::optional<UseRayHit> hit = useRayCast(Ray(cam->transform.position(), cam->transform.forward()), reach, mask);
+  if (!hit || !hit->object || hit->object->layer() != kCharacterLayer) return false;
+  Component* ai = InSelfOrParents(hit->object, "AI");
+  Component* damage = InSelfOrParents(hit->object, "CharacterDamage");
+  const bool friendly = ai && characterFaction_.Get(ai) == 1;
+  const bool dead = damage && !(characterHitPoints_.Get(damage) > 0);
+  return !friendly && !dead;
 }
 
 bool FPSPlayer::CanBackstab(GameObject* faced) const {
@@ -538,6 +561,8 @@ void FPSPlayer::Describe(ComponentType<FPSPlayer>& t) {
       .Op("Die", &FPSPlayer::Die)
       .Op("RestartMap", &FPSPlayer::RestartMap)
       .Op("ActivateBulletTime", &FPSPlayer::ActivateBulletTime)
+      .Op("Resume", &FPSPlayer::Resume)
+      .Op("OnApplicationPause", &FPSPlayer::OnApplicationPause)
       .Op("UpdateHitTime", &FPSPlayer::UpdateHitTime)
       .Op("UpdateHitmarker", &FPSPlayer::UpdateHitmarker)
       .Op("UpdateReticle", &FPSPlayer::UpdateReticle)

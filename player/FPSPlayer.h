@@ -254,6 +254,17 @@ class FPSPlayer : public Component {
   void RestartMap();
   /// Slow motion for `duration` scaled seconds; nothing when it is already on.
   void ActivateBulletTime(float duration);
+  /// Whether the centre of the view is on a character that is not friendly and still
+  /// alive, within `reach` world units and not behind a wall (the touch auto-fire).
+  bool ViewOnEnemy(float reach) const;
+  /// Leaves the pause as the pause button does (the pause panel's Resume); nothing when
+  /// the level is not paused.
+  void Resume();
+  /// The application lost the player's attention (its window the focus, or the gamepad in
+  /// use was unplugged): `pause` true pauses the level as the pause button does, unless it
+  /// is paused already, the options overlay is shown or the player is dead. False does
+  /// nothing: the player resumes by hand.
+  void OnApplicationPause(bool pause);
   void UpdateHitTime();
   void UpdateHitmarker();
   void UpdateReticle(bool pickup);
@@ -300,6 +311,7 @@ class FPSPlayer : public Component {
   // The zombies' components, read by name until they exist.
   NamedField<bool> playerIsBehind_{"playerIsBehind"};
   NamedField<float> characterHitPoints_{"hitPoints"};
+  NamedField<int> characterFaction_{"factionNum"};
   bool dying_ = false;
   AudioSource* otherfx_ = nullptr;
   AudioSource* hitmarkfx_ = nullptr;

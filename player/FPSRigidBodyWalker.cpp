@@ -466,7 +466,10 @@ void FPSRigidBodyWalker::UpdateSpeedFactors(float dt) {
   crouchSpeedAmt = MoveTowards(crouchSpeedAmt, crouched || prone ? crouchSpeedPercentage : 1, dt);
   proneSpeedAmt = MoveTowards(proneSpeedAmt, prone ? proneSpeedPercentage : 1, dt);
   zoomSpeedAmt = MoveTowards(zoomSpeedAmt, zoomSpeed ? zoomSpeedPercentage : 1, dt);
-  limitStrafeSpeed = std::fabs(inputX) > 0.5f && std::fabs(inputY) > 0.5f ? diagonalStrafeAmt : 1;
+  // The diagonal limit is for keys, whose diagonal (1, 1) is longer than 1; a stick's full
+  // diagonal is already of length 1 and would be slowed to 0.71 of the walking speed.
+  const bool longerThanOne = inputX * inputX + inputY * inputY > 1;
+  limitStrafeSpeed = std::fabs(inputX) > 0.5f && std::fabs(inputY) > 0.5f && longerThanOne ? diagonalStrafeAmt : 1;
 }
 
 void FPSRigidBodyWalker::UpdateCapsuleHeight(float dt) {

@@ -1,7 +1,9 @@
 #include "player/InputControl.h"
 
+#include "platform/Settings.h"
 #include "platform/Input.h"
 #include "platform/Time.h"
+#include "platform/TouchControls.h"
 #include "platform/World.h"
 #include "player/FPSPlayer.h"
 #include "player/PlayerRig.h"
@@ -76,15 +78,24 @@ void InputControl::Update() {
   moveX = moveXButton + moveInput.x;
   moveY = moveYButton + moveInput.y;
   const float smoothDt = time().smoothDeltaTime;
-  lookX = Axis(in, "Mouse X") + AccelerateLookStick(lookInput.x, smoothDt);
-  lookY = Axis(in, "Mouse Y") + AccelerateLookStick(lookInput.y, smoothDt);
+  // The mouse's and the touch look's own sensitivities are the engine's (they feed the
+  // mouse axes); the stick's applies after its dead zone and acceleration.
+  const float stickSensitivity = Settings().gamepadSensitivity;
+  lookX = Axis(in, "Mouse X") + AccelerateLookStick(lookInput.x, smoothDt) * stickSensitivity;
+  lookY = Axis(in, "Mouse Y") + AccelerateLookStick(lookInput.y, smoothDt) * stickSensitivity;
 
   ReadButtons(in);
   ReadDpad(in);
 }
 
+bool InputControl::AutoFire() const {
+  if (!Settings().touchAutoFire || !FPSPlayerComponent) return false;
+  const TouchControlKit* kit = world().FindComponent<TouchControlKit>();
+  return kit && kit->visible() && FPSPlayerComponent->ViewOnEnemy(kAutoFireReach);
+}
+
 void InputControl::ReadButtons(const Input& in) {
-  fireHold = in.GetButton("Fire") || Axis(in, "Xbox R Trigger") > kTriggerThreshold;
+  fireHold = in.GetButton("Fire") || Axis(in, "Xbox R Trigger") > kTriggerThreshold || AutoFire();
   firePress = in.GetButtonDown("Fire");
   zoomHold = in.GetButton("Zoom") || Axis(in, "Xbox L Trigger") > kTriggerThreshold;
   zoomPress = in.GetButtonDown("Zoom");

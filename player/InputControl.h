@@ -83,6 +83,9 @@ class InputControl : public Component {
 
   void Start() override;
   void Update() override;
+
+  /// How far the touch auto-fire looks for an enemy. [Units: world units]
+  static constexpr float kAutoFireReach = 60;
   /// Lets go of every flag and axis (death, restart).
   void ClearInput();
 
@@ -90,6 +93,9 @@ class InputControl : public Component {
 
  private:
   void ReadButtons(const Input& in);
+  /// The player's touch auto-fire: with the touch controls shown, the trigger is held
+  /// while the centre of the view is on an enemy within kAutoFireReach.
+  bool AutoFire() const;
   void ReadDpad(const Input& in);
 };
 

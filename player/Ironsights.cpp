@@ -1,6 +1,7 @@
 #include "player/Ironsights.h"
 
 #include "platform/Render.h"
+#include "platform/Settings.h"
 #include "platform/Time.h"
 #include "platform/World.h"
 #include "player/FPSPlayer.h"
@@ -33,6 +34,8 @@ void Ironsights::Update() {
 
 void Ironsights::UpdateFieldOfView() {
   if (!CameraComponent) return;
+  // Out of the sights the view goes back to the player's field of view.
+  if (settings_.Changed()) defaultFov = Settings().fieldOfView;
   // Blocking with a shield is "aiming" too, but it does not look through sights.
   const bool sights = Aiming() && !WeaponBehaviorComponent->zoomIsBlock;
   const float target = sights ? WeaponBehaviorComponent->zoomFOV : defaultFov;

@@ -6,6 +6,7 @@
 // `zoomSensitivity`, unless the weapon blocks when aimed) and the weapon's place in
 // front of the eye. It moves the weapon pivot; the weapons and the inventory write its
 // fields.
+#include "platform/Settings.h"
 #include "platform/Object.h"
 #include "platform/Registry.h"
 
@@ -30,7 +31,8 @@ class Ironsights : public Component {
   float climbMove = 0;
   /// 0 aims while held, 1 toggles, 2 both (a tap toggles, a hold aims while held).
   int zoomMode = 2;
-  /// The camera's field of view when not aiming; taken from the camera at start. [Units: degrees]
+  /// The field of view out of the sights: the camera's at the start, then the player's
+  /// setting whenever it changes. [Units: degrees]
   float defaultFov = 65;
   /// How fast the field of view follows aiming. [Units: 1 / s]
   float zoomFovSpeed = 10;
@@ -54,6 +56,7 @@ class Ironsights : public Component {
   static void Describe(ComponentType<Ironsights>& type);
 
  private:
+  SettingsWatch settings_;
   void UpdateFieldOfView();
   void UpdateSlowDowns();
   void UpdatePivot();

@@ -58,9 +58,14 @@ void PauseAndSlowMotion::StopClock(bool stop) {
 }
 
 void PauseAndSlowMotion::TogglePause() {
+  if (!player_.InputComponent->pausePress) return;
+  SetPaused(player_.world().time.timeScale != 0);
+}
+
+void PauseAndSlowMotion::SetPaused(bool paused) {
   FPSPlayer& p = player_;
-  if (!p.InputComponent->pausePress || p.menuDisplayed) return;
-  p.paused = p.world().time.timeScale != 0;
+  if (p.menuDisplayed || paused == (p.world().time.timeScale == 0)) return;
+  p.paused = paused;
   StopClock(p.paused);
   if (p.pausemenu) p.pausemenu->SetActive(p.paused);
 }

@@ -29,6 +29,9 @@ class PauseAndSlowMotion {
   void Activate(float duration);
   /// The player goes: the physics step it took as the normal one is put back.
   void End();
+  /// Pauses or resumes as the pause button does, when the level is not already so (and
+  /// never while the options overlay holds the clock).
+  void SetPaused(bool paused);
 
  private:
   /// Stops the clock, keeping the time scale it found in `pauseTime`, or gives that back.

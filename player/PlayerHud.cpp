@@ -1,5 +1,6 @@
 #include "player/PlayerHud.h"
 
+#include "platform/Settings.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
 #include "platform/UIElements.h"
@@ -14,8 +15,6 @@
 namespace hw {
 
 namespace {
-constexpr Color kRed{1, 0, 0, 1};
-constexpr Color kYellow{1, 1, 0, 1};
 constexpr Color kClearBlack{0, 0, 0, 0};
 // The hit marker stays this long after a hit. [Units: seconds]
 constexpr double kHitMarkerTime = 0.3;
@@ -43,8 +42,9 @@ std::string HealthLabel(float hitPoints, bool showNegative) {
 }
 
 Color HealthColor(float hitPoints, Color own) {
-  if (hitPoints <= 25) return kRed;
-  if (hitPoints <= 40) return kYellow;
+  const HudColours colours = HudColoursOf(Settings().colours);
+  if (hitPoints <= 25) return colours.healthCritical;
+  if (hitPoints <= 40) return colours.healthLow;
   return own;
 }
 
@@ -195,6 +195,8 @@ void PlayerHud::UpdateHitmarker() {
   if (show && !p.hitMarkerState) {
     p.Play(p.hitMarker);
     p.hitMarkerState = true;
+    // The colour scheme may have changed since the marker was made (the options screen).
+    SetColor(p.hitmarkerGuiObjInstance, HudColoursOf(Settings().colours).hitMarker.value_or(p.hitmarkerColor));
   }
   if (GameObject* marker = p.hitmarkerGuiObjInstance; marker && marker->activeSelf() != show) marker->SetActive(show);
   if (GameObject* crosshair = p.CrosshairGuiObjInstance) {

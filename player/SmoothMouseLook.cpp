@@ -1,5 +1,6 @@
 #include "player/SmoothMouseLook.h"
 
+#include "platform/Settings.h"
 #include "platform/Time.h"
 #include "platform/World.h"
 #include "player/CameraControl.h"
@@ -43,7 +44,9 @@ void SmoothMouseLook::Update() {
   if (!dzAiming && InputComponent) {
     rotationX += InputComponent->lookX * sensitivityAmt * t.timeScale;
     const float pitch = InputComponent->lookY * sensitivityAmt * t.timeScale;
-    rotationY += invertVerticalLook ? -pitch : pitch;
+    // The player's choice turns the look round on top of the rig's own.
+    const bool inverted = invertVerticalLook != Settings().invertLook;
+    rotationY += inverted ? -pitch : pitch;
   }
   rotationX = ClampLookAngle(rotationX, minimumX, maximumX);
   rotationY = ClampLookAngle(rotationY, minimumY, maximumY - recoilY);

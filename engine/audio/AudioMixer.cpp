@@ -1,6 +1,7 @@
 #include "engine/audio/AudioMixer.h"
 
 #include "engine/audio/AudioClipData.h"
+#include "platform/Settings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +63,8 @@ void AudioMixer::MixSource(AudioSource& source, const std::optional<ListenerPose
            DistanceGain(distance, source.minDistance, source.maxDistance, source.rolloffMode, source.spatialBlend);
     pan = PanOf(source, *listener, distance);
   }
+  const GameSettings& settings = Settings();
+  gain *= settings.masterVolume * (source.music ? settings.musicVolume : settings.effectsVolume);
   // Scene data can hold anything: a NaN distance or volume is silence, not noise.
   if (!std::isfinite(gain)) gain = 0;
   if (!std::isfinite(pan)) pan = 0;

@@ -67,6 +67,7 @@ void AudioSource::SetTime(float seconds) {
 void AudioSource::Describe(ComponentType<AudioSource>& type) {
   type.Field("clip", &AudioSource::clip)
       .Field("volume", &AudioSource::volume)
+      .Field("music", &AudioSource::music)
       .Field("pitch", &AudioSource::pitch)
       .Field("loop", &AudioSource::loop)
       .Field("mute", &AudioSource::mute)

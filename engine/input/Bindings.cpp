@@ -92,12 +92,22 @@ InputBindings DefaultBindings() {
       {"R", "Reload"}, {"B", "Fire Mode"}, {"G", "Throw Grenade"}, {"V", "Melee Attack"},
       {"T", "Toggle Flashlight"}, {"H", "Holster Weapon"}, {"J", "Drop Weapon"}, {"X", "Bullet Time"},
       {"Y", "Toggle Deadzone Aiming"}, {"Tab", "Toggle Camera"}, {"F1", "Help"}, {"M", "Main Menu"},
-      {"Escape", "Pause"}, {"P", "Pause"}, {"]", "Select Next Weapon"}, {"[", "Select Previous Weapon"},
+      {"P", "Pause"}, {"]", "Select Next Weapon"}, {"[", "Select Previous Weapon"},
       {"N", "Select Next Grenade"}, {"1", "Select Weapon 1"}, {"2", "Select Weapon 2"}, {"3", "Select Weapon 3"},
       {"4", "Select Weapon 4"}, {"5", "Select Weapon 5"}, {"6", "Select Weapon 6"}, {"7", "Select Weapon 7"},
       {"8", "Select Weapon 8"}, {"9", "Select Weapon 9"}, {"0", "Select Weapon 0"},
+      {"Return", "Submit"}, {"Keypad Enter", "Submit"},
   };
   for (const auto& [key, target] : keys) Bind(b, std::string("key:") + key, {target});
+  // Escape pauses a level and is the menus' way back; so is the gamepad's B beside Crouch.
+  // The arrows move the menus' focus whatever movement is bound to; Space and the
+  // gamepad's A press the focused button as Return does.
+  Bind(b, "key:Escape", {"Pause", "Cancel"});
+  Bind(b, "key:Up", {"Menu Up"});
+  Bind(b, "key:Down", {"Menu Down"});
+  Bind(b, "key:Left", {"Menu Left"});
+  Bind(b, "key:Right", {"Menu Right"});
+  Bind(b, "key:Space", {"Submit"});
   Bind(b, "mouse:Left", {"Fire"});
   Bind(b, "mouse:Right", {"Zoom"});
   Bind(b, "mouse:Middle", {"Melee Attack"});
@@ -117,8 +127,8 @@ InputBindings DefaultBindings() {
   Bind(b, "pad:dpdown", {"-Xbox Dpad Y"});
   Bind(b, "pad:dpleft", {"-Xbox Dpad X"});
   Bind(b, "pad:dpright", {"Xbox Dpad X"});
-  Bind(b, "pad:a", {"Jump"});
-  Bind(b, "pad:b", {"Crouch"});
+  Bind(b, "pad:a", {"Jump", "Submit"});
+  Bind(b, "pad:b", {"Crouch", "Cancel"});
   Bind(b, "pad:x", {"Reload"});
   Bind(b, "pad:y", {"Select Next Weapon"});
   Bind(b, "pad:leftshoulder", {"Throw Grenade"});

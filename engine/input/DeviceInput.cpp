@@ -3,6 +3,7 @@
 #include "engine/input/InputState.h"
 #include "platform/Log.h"
 #include "platform/Screen.h"
+#include "platform/Settings.h"
 
 #include <algorithm>
 #include <array>
@@ -130,9 +131,21 @@ void DeviceInput::SetControl(Controls& controls, const std::string& name, float 
   c.value = value;
 }
 
-void DeviceInput::NoteDeviceUsed() {
+bool DeviceInput::Taken(const std::string& control) const { return takeControl && takeControl(control); }
+
+void DeviceInput::NoteDeviceUsed(std::optional<SDL_JoystickID> pad) {
   // The touch kit hides while another device is in use, unless it is forced.
   SetTouchInUse(false);
+  padInUse_ = pad;
+}
+
+void DeviceInput::TellAttentionLost(World& world) {
+  std::vector<GameObject*> objects;
+  world.ForEachObject([&](GameObject& o) { objects.push_back(&o); });
+  // Collected first: a receiver may change the scene's objects.
+  for (GameObject* o : objects) {
+    if (!o->destroyed()) o->SendMessage("OnApplicationPause", Value(true));
+  }
 }
 
 void DeviceInput::OpenController(int deviceIndex) {
@@ -153,6 +166,10 @@ void DeviceInput::CloseController(SDL_JoystickID instance) {
     SDL_GameControllerClose(it->second);
     controllers_.erase(it);
     log::Info("gamepad disconnected");
+  }
+  if (padInUse_ == instance) {
+    attentionLost_ = true;
+    padInUse_.reset();
   }
   pads_.erase(instance);  // whatever it held is let go
 }
@@ -188,6 +205,7 @@ void DeviceInput::HandleEvent(const SDL_Event& event) {
       const char* name = SDL_GetScancodeName(event.key.keysym.scancode);
       if (!name || !*name) return;
       const bool down = event.type == SDL_KEYDOWN;
+      if (down && Taken(std::string("key:") + name)) return;
       SetControl(keyboard_, std::string("key:") + name, down ? 1.0f : 0.0f);
       if (down) NoteDeviceUsed();
       return;
@@ -208,7 +226,9 @@ void DeviceInput::HandleEvent(const SDL_Event& event) {
         }
         return;
       }
-      if (const char* name = MouseButtonName(event.button.button)) SetControl(mouse_, name, down ? 1.0f : 0.0f);
+      const char* name = MouseButtonName(event.button.button);
+      if (name && down && Taken(name)) return;
+      if (name) SetControl(mouse_, name, down ? 1.0f : 0.0f);
       if (down) NoteDeviceUsed();
       return;
     }
@@ -242,8 +262,9 @@ void DeviceInput::HandleEvent(const SDL_Event& event) {
           SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(event.cbutton.button));
       if (!name) return;
       const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
+      if (down && Taken(std::string("pad:") + name)) return;
       SetControl(pads_[event.cbutton.which], std::string("pad:") + name, down ? 1.0f : 0.0f);
-      if (down) NoteDeviceUsed();
+      if (down) NoteDeviceUsed(event.cbutton.which);
       return;
     }
     case SDL_CONTROLLERAXISMOTION: {
@@ -251,8 +272,13 @@ void DeviceInput::HandleEvent(const SDL_Event& event) {
       if (!name) return;
       // -32768 would be a hair past -1.
       const float value = std::clamp(static_cast<float>(event.caxis.value) / 32767.0f, -1.0f, 1.0f);
-      SetControl(pads_[event.caxis.which], std::string("pad:") + name, value);
-      if (std::abs(value) > kStickUseThreshold) NoteDeviceUsed();
+      const std::string control = std::string("pad:") + name;
+      const bool trigger = event.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ||
+                           event.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+      const float before = pads_[event.caxis.which][control].value;
+      if (trigger && value > 0.5f && before <= 0.5f && Taken(control)) return;
+      SetControl(pads_[event.caxis.which], control, value);
+      if (std::abs(value) > kStickUseThreshold) NoteDeviceUsed(event.caxis.which);
       return;
     }
     case SDL_FINGERDOWN:
@@ -274,7 +300,12 @@ void DeviceInput::HandleEvent(const SDL_Event& event) {
     }
     case SDL_WINDOWEVENT:
       // Keys released while another window has the focus never reach us.
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseEverything();
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        ReleaseEverything();
+        focused_ = false;
+        attentionLost_ = true;
+      }
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_ = true;
       return;
     default:
       return;
@@ -314,7 +345,7 @@ void DeviceInput::SampleInput(World& world) {
   touchKit_.Sample(world, input_);
 
   PushSource(kKeyboard, keyboard_, {});
-  const float sensitivity = bindings_.mouseSensitivity;
+  const float sensitivity = bindings_.mouseSensitivity * Settings().mouseSensitivity;
   PushSource(kMouse, mouse_,
              {{"mouse:X", mouseDx_ * sensitivity}, {"mouse:Y", mouseDy_ * sensitivity}, {"mouse:Wheel", wheel_}});
   mouseDx_ = mouseDy_ = wheel_ = 0;
@@ -330,10 +361,15 @@ void DeviceInput::SampleInput(World& world) {
   }
   PushSource(kGamepad, merged, {});
   ApplyCapture(world);
+  if (attentionLost_) {
+    attentionLost_ = false;
+    TellAttentionLost(world);
+  }
 }
 
 void DeviceInput::ApplyCapture(World& world) {
-  const bool want = forcedCapture_.value_or(WantsMouseCapture(world));
+  // Another window has the keyboard: the pointer is the desktop's.
+  const bool want = forcedCapture_.value_or(WantsMouseCapture(world) && focused_);
   if (want == captured_) return;
   captured_ = want;
   mouseDx_ = mouseDy_ = 0;  // the jump of the cursor being caught is not a look

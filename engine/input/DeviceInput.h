@@ -20,6 +20,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -45,7 +46,10 @@ class DeviceInput final : public WorldSystem {
 
   /// Every SDL event of the window's pump, in order. Keys, mouse buttons, motion and
   /// wheel, controller buttons and axes, controllers added and removed (hot-plug),
-  /// fingers, and focus loss (which lets go of everything held). Others are ignored.
+  /// fingers, and focus loss (which lets go of everything held and frees the mouse).
+  /// Others are ignored. Losing the focus, or unplugging the gamepad last used, makes the
+  /// next sample send the message "OnApplicationPause" (true) to every active object, so
+  /// a level pauses (each receiver takes it once per object it is on or below).
   void HandleEvent(const SDL_Event& event);
 
   /// Step 1: pushes the held controls, this frame's mouse motion and wheel, and the touch
@@ -56,6 +60,13 @@ class DeviceInput final : public WorldSystem {
   /// WantsMouseCapture(world) every frame; Force overrides that until Force(nullopt).
   void ForceMouseCapture(std::optional<bool> captured) { forcedCapture_ = captured; }
   bool mouseCaptured() const { return captured_; }
+
+  /// New bindings from the next sample on (the options screen's rebinding).
+  void SetBindings(InputBindings bindings) { bindings_ = std::move(bindings); }
+  /// Offered every key, mouse button, gamepad button and trigger that goes down, as its
+  /// bindings name ("key:F", "pad:a"), before it feeds anything; when it returns true the
+  /// control does nothing else (the options screen took it for a binding). [opt]
+  std::function<bool(const std::string& control)> takeControl;
 
   /// The touch kit: its layout and state for drawing (TouchKit::Views).
   const TouchKit& touchKit() const { return touchKit_; }
@@ -74,7 +85,11 @@ class DeviceInput final : public WorldSystem {
   void ReleaseEverything();
   void OpenController(int deviceIndex);
   void CloseController(SDL_JoystickID instance);
-  void NoteDeviceUsed();
+  /// `pad`: the controller used, none for the keyboard and mouse.
+  void NoteDeviceUsed(std::optional<SDL_JoystickID> pad = std::nullopt);
+  bool Taken(const std::string& control) const;
+  /// Tells the world's components that the player's attention went (OnApplicationPause).
+  static void TellAttentionLost(World& world);
   Vec2 ToPixels(Uint32 windowId, float x, float y) const;
   void ApplyCapture(World& world);
 
@@ -90,6 +105,9 @@ class DeviceInput final : public WorldSystem {
   std::optional<bool> forcedCapture_;
   bool captured_ = false;
   bool startedControllers_ = false;
+  bool focused_ = true;           // the window has the keyboard focus
+  bool attentionLost_ = false;    // the focus went, or the gamepad in use was unplugged
+  std::optional<SDL_JoystickID> padInUse_;  // the last device used, when it was a gamepad
   World* touchesWorld_ = nullptr;
 };
 

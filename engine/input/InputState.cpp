@@ -59,6 +59,12 @@ void InputState::Sample() {
     }
   }
   for (auto& [name, b] : buttons_) {
+    if (b.consumed) {
+      // A press the menus took reads as up until the player lets go of it.
+      if (!b.held) b.consumed = false;
+      b.held = false;
+      continue;
+    }
     b.down = b.held && !b.wasHeld;
     b.up = !b.held && b.wasHeld;
   }
@@ -68,6 +74,15 @@ void InputState::Sample() {
   }
   for (auto& [name, v] : axes_) {
     if (!IsUnboundedAxis(name)) v = std::clamp(v, -1.0f, 1.0f);
+  }
+}
+
+void InputState::ConsumePresses() {
+  for (auto& [name, b] : buttons_) {
+    if (!b.down) continue;
+    b.down = false;
+    b.held = false;
+    b.consumed = true;
   }
 }
 

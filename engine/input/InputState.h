@@ -26,6 +26,12 @@ class InputState final : public Input, public WorldSystem {
   /// Lets go of everything a source holds.
   void ReleaseAll(std::string_view source);
 
+  /// This frame's presses are used up (the menus took them): every button that went down
+  /// this frame reads as up (not held, not pressed, and no release when it is let go)
+  /// until the player lets go of it, so Escape that closes a menu does not also pause and
+  /// B that leaves the pause panel does not also crouch. Other buttons are untouched.
+  void ConsumePresses();
+
   /// Step 1: the held states become this frame's, edges against the last frame's.
   void Sample();
   void SampleInput(World&) override { Sample(); }
@@ -33,6 +39,7 @@ class InputState final : public Input, public WorldSystem {
  private:
   struct Button {
     bool held = false, wasHeld = false, down = false, up = false;
+    bool consumed = false;  // taken by the menus: reads as up until released
   };
   std::map<std::string, std::map<std::string, bool, std::less<>>, std::less<>> pendingButtons_;  // source -> name -> held
   std::map<std::string, std::map<std::string, float, std::less<>>, std::less<>> pendingAxes_;

@@ -15,6 +15,12 @@ constexpr auto kButtons = std::to_array<std::string_view>({
     "Select Weapon 1", "Select Weapon 2", "Select Weapon 3", "Select Weapon 4", "Select Weapon 5",
     "Select Weapon 6", "Select Weapon 7", "Select Weapon 8", "Select Weapon 9", "Select Weapon 0",
     "Left", "Right", "Forward", "Back",
+    // The menus' press of the focused button (with "Jump"; see engine/ui/UIFocus.h).
+    "Submit",
+    // The menus' way back: the shown screen's cancel button (engine/ui/UIFocus.h).
+    "Cancel",
+    // The menus' focus moves (the arrow keys), whatever movement is bound to.
+    "Menu Up", "Menu Down", "Menu Left", "Menu Right",
 });
 constexpr auto kAxes = std::to_array<std::string_view>({
     "Xbox R Trigger", "Xbox L Trigger", "Xbox Dpad X", "Xbox Dpad Y", "Mouse Scroll Wheel",

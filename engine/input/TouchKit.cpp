@@ -2,6 +2,7 @@
 
 #include "engine/input/InputState.h"
 #include "engine/ui/UILayout.h"
+#include "platform/Settings.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Screen.h"
@@ -163,6 +164,7 @@ void TouchKit::Sample(World& world, InputState& input) {
     SetTouchInUse(true);
   }
 
+  ApplyPlayerLayout(world);
   const std::vector<Control> shown = VisibleControls(world);
   for (const Control& c : AllControls(world)) {
     if (FingerOf(c) >= 0 && std::find(shown.begin(), shown.end(), c) == shown.end()) Release(c);
@@ -199,7 +201,7 @@ void TouchKit::Sample(World& world, InputState& input) {
       if (length > 1) v /= length;
       (*stick)->value_ = v;
     } else if (auto* look = std::get_if<TouchLookArea*>(&c)) {
-      const float s = std::max((*look)->sensitivity, 0.0f);
+      const float s = std::max((*look)->sensitivity, 0.0f) * Settings().touchSensitivity;
       axes[(*look)->axisX] += touch->deltaPosition.x * s;
       axes[(*look)->axisY] += touch->deltaPosition.y * s;
     } else if (auto* button = std::get_if<TouchButton*>(&c); button && !(*button)->toggle) {
@@ -233,6 +235,36 @@ void TouchKit::Sample(World& world, InputState& input) {
   for (const auto& [name, value] : axes) {
     if (IsNamedAxis(name)) input.SetAxis("touch", name, value);
   }
+}
+
+void TouchKit::ApplyPlayerLayout(const World& world) {
+  const GameSettings& settings = Settings();
+  std::map<const GameObject*, Placed> seen;
+  for (const Control& c : VisibleControls(world)) {
+    GameObject& o = AsComponent(c).gameObject();
+    RectTransform* rt = o.GetComponent<RectTransform>();
+    if (!rt) continue;
+    Image* face = o.GetComponent<Image>();
+    auto it = placed_.find(&o);
+    Placed p = it != placed_.end() ? it->second : Placed{};
+    const bool moved = it == placed_.end() || rt->anchoredPosition != p.setPosition ||
+                       o.transform.localScale() != p.setScale || (face && face->color.w != p.setAlpha);
+    if (moved) p = {rt->anchoredPosition, rt->anchoredPosition, o.transform.localScale(), o.transform.localScale(),
+                    face ? face->color.w : 1, face ? face->color.w : 1};
+    const auto place = settings.touchLayout.find(o.name());
+    const TouchControlPlace chosen = place != settings.touchLayout.end() ? place->second : TouchControlPlace{};
+    p.setPosition = p.kitPosition + chosen.offset;
+    p.setScale = p.kitScale * Vec3(chosen.scale, chosen.scale, 1);
+    rt->anchoredPosition = p.setPosition;
+    o.transform.SetLocalScale(p.setScale);
+    if (face) {
+      p.setAlpha = p.kitAlpha * settings.touchOpacity;
+      face->color.w = p.setAlpha;
+    }
+    seen[&o] = p;
+  }
+  // Controls no longer shown (or gone) are forgotten: their objects may not outlive this.
+  placed_ = std::move(seen);
 }
 
 std::vector<TouchControlView> TouchKit::Views(const World& world) const {

@@ -6,6 +6,7 @@
 #include "platform/Geometry.h"
 #include "platform/TouchControls.h"
 
+#include <map>
 #include <variant>
 #include <vector>
 
@@ -46,7 +47,22 @@ class TouchKit {
   /// A control of a kit.
   using Control = std::variant<TouchStick*, TouchLookArea*, TouchButton*>;
 
+  /// The player's touch layout (platform/Settings.h touchLayout, touchOpacity) on the
+  /// controls of the visible kits: each moved and scaled from the place the kit gives it,
+  /// its face's opacity times the player's. Sample does it first.
+  void ApplyPlayerLayout(const World& world);
+
  private:
+  // Where a control was put by the kit, and what the layout last set on it: a value that
+  // differs from the one set was changed by someone else (a new scene, a script) and
+  // becomes the new place the kit gives.
+  struct Placed {
+    Vec2 kitPosition{0}, setPosition{0};
+    Vec3 kitScale{1}, setScale{1};
+    float kitAlpha = 1, setAlpha = 1;
+  };
+  std::map<const GameObject*, Placed> placed_;
+
   static int FingerOf(const Control& control);
   /// Lets go of the control's finger: a stick springs back, a button (but a toggle) is up.
   static void Release(const Control& control);

@@ -4,6 +4,7 @@
 #include "engine/render/RenderComponents.h"
 
 #include "engine/render/AssetData.h"
+#include "platform/Settings.h"
 #include "platform/Log.h"
 #include "platform/Screen.h"
 
@@ -64,7 +65,8 @@ std::string_view QualitySettings::LevelName(int level) {
   }
 }
 
-render::QualityCosts render::CostsOf(int level) {
+namespace {
+render::QualityCosts PresetCosts(int level) {
   switch (level) {
     case 0:
       return {0.5f, 1, false, false};
@@ -73,6 +75,14 @@ render::QualityCosts render::CostsOf(int level) {
     default:
       return {1.0f, 8, true, true};
   }
+}
+}  // namespace
+
+render::QualityCosts render::CostsOf(int level) {
+  QualityCosts costs = PresetCosts(level);
+  // The player's render scale comes on top of the preset's.
+  costs.renderScale *= Settings().renderScale;
+  return costs;
 }
 
 // ---- render settings ---------------------------------------------------------------------

@@ -13,7 +13,11 @@ bool Button::Press() {
 }
 
 void Button::Describe(ComponentType<Button>& type) {
-  type.Field("onClick", &Button::onClick).Field("interactable", &Button::interactable).Op("Press", &Button::Press);
+  type.Field("onClick", &Button::onClick)
+      .Field("interactable", &Button::interactable)
+      .Field("cancel", &Button::cancel)
+      .Field("focused", &Button::focused)
+      .Op("Press", &Button::Press);
 }
 
 void Text::Describe(ComponentType<Text>& type) {

@@ -1,6 +1,7 @@
 #include "engine/ui/UILayout.h"
 
 #include "engine/ui/TextLayout.h"
+#include "engine/ui/UIFocus.h"
 #include "platform/Screen.h"
 #include "platform/TouchControls.h"
 #include "platform/World.h"
@@ -174,6 +175,7 @@ void AddElements(const GameObject& o, const Space& space, std::vector<DrawItem>&
         std::max(1, static_cast<int>(std::lround(static_cast<float>(label->fontSize) * std::abs(space.scale.y))));
     out.push_back(std::move(item));
   }
+  if (buttonOn && IsFocused(*button)) AddFocusFrame(const_cast<GameObject&>(o), rect, std::abs(space.scale.y), out);
 }
 
 std::optional<Rect> Intersect(const std::optional<Rect>& a, const Rect& b) {

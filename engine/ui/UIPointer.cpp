@@ -5,6 +5,7 @@
 #include "platform/UIElements.h"
 
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace hw::ui {
@@ -27,6 +28,8 @@ struct PointerState {
   std::vector<PointerEvent> queue;
   std::map<int, Press> presses;
   std::function<void(const PointerEvent&)> injector;
+  unsigned used = 0;
+  std::optional<Vec2> mouseAt;  // where the mouse was last seen
 };
 PointerState& State() {
   static PointerState state;
@@ -118,6 +121,18 @@ void Up(const std::vector<DrawItem>& items, const PointerEvent& e) {
   if (hit && InParents<Button>(hit->object) == press.button) press.button->Press();
 }
 
+// A press, a finger, or the mouse moved from where it was seen last. The window's own
+// motion when it appears under a still pointer is not the player using the mouse.
+void CountUse(const PointerEvent& e) {
+  PointerState& st = State();
+  if (e.pointer == 0 && e.type == PointerEvent::Type::Move) {
+    const bool moved = st.mouseAt && glm::distance(*st.mouseAt, e.position) > 0.5f;
+    st.mouseAt = e.position;
+    if (!moved) return;
+  }
+  ++st.used;
+}
+
 }  // namespace
 
 void QueuePointerEvent(const PointerEvent& event) { State().queue.push_back(event); }
@@ -151,6 +166,7 @@ void PointerSystem::SampleInput(World& world) {
   State().queue.clear();
   if (events.empty()) return;
   for (const PointerEvent& e : events) {
+    CountUse(e);
     // Rebuilt per event: a press may change what is shown (a panel opens).
     const std::vector<DrawItem> items = BuildDrawList(world);
     switch (e.type) {
@@ -180,5 +196,7 @@ void PointerSystem::ObjectRemoved(World&, GameObject& object) {
     if (press.object == &object) press.object = nullptr;
   }
 }
+
+unsigned PointerUseCount() { return State().used; }
 
 }  // namespace hw::ui

@@ -35,6 +35,10 @@ void QueuePointerEvent(const PointerEvent& event);
 void SetPointerInjector(std::function<void(const PointerEvent&)> injector);
 void InjectPointerEvent(const PointerEvent& event);
 
+/// Goes up each time the player uses a pointer: a press or release, a finger, the mouse
+/// moved (the focus frame hides when it changes).
+unsigned PointerUseCount();
+
 /// Whether a pointer is dragging this scroll area's content now.
 bool IsDragging(const ScrollRect& area);
 

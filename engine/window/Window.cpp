@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <string_view>
 
 namespace hw {
 
@@ -42,7 +44,10 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
   const int width = std::clamp(options.width, 64, 16384);
   const int height = std::clamp(options.height, 64, 16384);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const DisplayMode mode = !options.fullscreen ? DisplayMode::Windowed
+                           : options.fullscreenMode == DisplayMode::Fullscreen ? DisplayMode::Fullscreen
+                                                                               : DisplayMode::Borderless;
+  if (mode == DisplayMode::Borderless) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   std::unique_ptr<Window> w(new Window());
   w->window_ =
       SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
@@ -60,8 +65,10 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     error = fmt::format("OpenGL {}.{} is too old (3.3 is needed)", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
     return nullptr;
   }
-  SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
-  w->fullscreen_ = options.fullscreen;
+  w->SetVsync(options.vsync);
+  w->fullscreen_ = mode == DisplayMode::Borderless;
+  w->mode_ = w->fullscreen_ ? DisplayMode::Borderless : DisplayMode::Windowed;
+  if (mode == DisplayMode::Fullscreen) w->SetDisplayMode(mode);
   Screen::SetSize(w->drawableWidth(), w->drawableHeight());
   log::Info("window {} x {} ({} x {} pixels) on {}, OpenGL {}", width, height, w->drawableWidth(), w->drawableHeight(),
             driver, reinterpret_cast<const char*>(glGetString(GL_VERSION)));
@@ -328,18 +335,32 @@ bool Window::PushFingerEvent(const DeviceAction& action, std::string& error) {
   return true;
 }
 
-void Window::HandleOwnEvent(const SDL_Event& e) {
+bool Window::HandleOwnEvent(const SDL_Event& e) {
   using ui::PointerEvent;
+  const auto fullscreenKey = [this] {
+    if (onFullscreenKey) {
+      onFullscreenKey();
+    } else {
+      SetFullscreen(!fullscreen_);
+    }
+  };
   switch (e.type) {
     case SDL_QUIT:
       open_ = false;
       break;
     case SDL_KEYDOWN:
-      if (e.key.repeat) break;
-      if (e.key.keysym.sym == SDLK_F11) SetFullscreen(!fullscreen_);
+    case SDL_KEYUP: {
+      // Alt+Enter is the window's alone: its Return must not also press a menu's button.
+      const bool altEnter = (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                            (e.key.keysym.mod & KMOD_ALT) != 0;
+      if (altEnter && e.type == SDL_KEYDOWN && !e.key.repeat) fullscreenKey();
+      if (altEnter) return true;
+      if (e.type == SDL_KEYUP || e.key.repeat) break;
+      if (e.key.keysym.sym == SDLK_F11) fullscreenKey();
       if (e.key.keysym.sym == SDLK_F3) debug::SetEnabled(!debug::Enabled());
       if (e.key.keysym.sym == SDLK_F12 && onScreenshotKey) onScreenshotKey();
       break;
+    }
     // Mouse events SDL makes up from touches are left out: the finger events carry them.
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -367,12 +388,13 @@ void Window::HandleOwnEvent(const SDL_Event& e) {
     default:
       break;
   }
+  return false;
 }
 
 bool Window::PumpEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
-    HandleOwnEvent(e);
+    if (HandleOwnEvent(e)) continue;
     if (onEvent) onEvent(e);
   }
   float dpi = 0;
@@ -384,11 +406,60 @@ bool Window::PumpEvents() {
 void Window::Present() { SDL_GL_SwapWindow(window_); }
 
 void Window::SetFullscreen(bool fullscreen) {
-  if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-    log::Error("cannot switch fullscreen {}: {}", fullscreen ? "on" : "off", SDL_GetError());
+  SetDisplayMode(fullscreen ? DisplayMode::Borderless : DisplayMode::Windowed);
+}
+
+void Window::SetDisplayMode(DisplayMode mode) {
+  if (mode == mode_) return;
+  Uint32 flags = 0;
+  if (mode == DisplayMode::Borderless) flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (mode == DisplayMode::Fullscreen) {
+    // The display to itself, at the resolution the desktop has (no mode switch to fail).
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window_), &desktop) == 0) {
+      SDL_SetWindowDisplayMode(window_, &desktop);
+    }
+    flags = SDL_WINDOW_FULLSCREEN;
+  }
+  if (SDL_SetWindowFullscreen(window_, flags) != 0) {
+    log::Error("cannot switch the window to {}: {}",
+               mode == DisplayMode::Windowed ? "windowed" : mode == DisplayMode::Fullscreen ? "fullscreen" : "borderless",
+               SDL_GetError());
     return;
   }
-  fullscreen_ = fullscreen;
+  mode_ = mode;
+  fullscreen_ = mode != DisplayMode::Windowed;
+}
+
+void Window::SetVsync(bool vsync) {
+  // Adaptive sync first (late frames are shown at once), else the plain wait.
+  if (vsync && SDL_GL_SetSwapInterval(-1) == 0) return;
+  // Some drivers (a virtual display) have no say in it: nothing the player can mend.
+  if (SDL_GL_SetSwapInterval(vsync ? 1 : 0) != 0) log::Info("vertical sync stays as the driver has it ({})", SDL_GetError());
+}
+
+std::filesystem::path PicturesFolder() {
+  namespace fs = std::filesystem;
+  const char* homeVar = std::getenv("HOME");
+  const std::string home = homeVar ? homeVar : "";
+  // As xdg-user-dir reads it: user-dirs.dirs first (it may say "$HOME/..."), then the
+  // environment, then the home folder. Only absolute folders are taken.
+  auto usable = [](const std::string& dir) { return !dir.empty() && fs::path(dir).is_absolute(); };
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const fs::path dirs = (config && *config ? fs::path(config) : fs::path(home) / ".config") / "user-dirs.dirs";
+  std::ifstream in(dirs);
+  for (std::string line; std::getline(in, line);) {
+    constexpr std::string_view kKey = "XDG_PICTURES_DIR=";
+    if (!line.starts_with(kKey)) continue;
+    std::string value = line.substr(kKey.size());
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (value.starts_with("$HOME")) value = home + value.substr(5);
+    if (usable(value)) return value;
+  }
+  if (const char* pictures = std::getenv("XDG_PICTURES_DIR"); pictures && usable(pictures)) return pictures;
+  if (usable(home)) return home;
+  std::error_code ec;
+  return fs::temp_directory_path(ec);
 }
 
 std::filesystem::path ScreenshotKeyFile() {
@@ -396,18 +467,14 @@ std::filesystem::path ScreenshotKeyFile() {
   const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm local{};
   localtime_r(&now, &local);
-  char name[64];
-  std::strftime(name, sizeof name, "hellwave-%Y%m%d-%H%M%S.png", &local);
-  const char* pictures = std::getenv("XDG_PICTURES_DIR");
-  const char* home = std::getenv("HOME");
+  char stamp[64];
+  std::strftime(stamp, sizeof stamp, "hellwave-%Y-%m-%d_%H-%M-%S", &local);
+  const fs::path folder = PicturesFolder() / "Hellwave";
   std::error_code ec;
-  if (pictures && *pictures && fs::path(pictures).is_absolute()) return fs::path(pictures) / name;
-  if (home && *home && fs::is_directory(fs::path(home) / "Pictures", ec)) return fs::path(home) / "Pictures" / name;
-  const char* data = std::getenv("XDG_DATA_HOME");
-  fs::path base = data && *data && fs::path(data).is_absolute() ? fs::path(data)
-                  : home && *home                               ? fs::path(home) / ".local" / "share"
-                                                                : fs::temp_directory_path(ec);
-  return base / "hellwave" / "screenshots" / name;
+  // Two in one second keep both.
+  fs::path file = folder / (std::string(stamp) + ".png");
+  for (int n = 2; fs::exists(file, ec) && n < 1000; ++n) file = folder / fmt::format("{}-{}.png", stamp, n);
+  return file;
 }
 
 }  // namespace hw

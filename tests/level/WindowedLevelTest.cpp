@@ -81,12 +81,12 @@ TEST(WindowedLevel, ThePausePanelTicksThePresetInUse) {
   Shot shot;
   ASSERT_NO_FATAL_FAILURE(Load("LevelPause", shot));
   shot.ExpectShown("PAUSED");
-  shot.ExpectShown("Medium");
-  const nlohmann::json* tick = shot.Item("PauseMenu/Main/Medium/Check2");
+  shot.ExpectShown("MEDIUM");
+  const nlohmann::json* tick = shot.Item("PauseMenu/Main/Medium/Check");
   ASSERT_NE(tick, nullptr);
-  EXPECT_GT(shot.CountNear(RectOf(tick->at("rect")), ColorOf(tick->at("color")) * 0.9f, 0.25f), 60);
-  EXPECT_EQ(shot.Item("PauseMenu/Main/Low/Check1"), nullptr);
-  EXPECT_EQ(shot.Item("PauseMenu/Main/High/Check3"), nullptr);
+  EXPECT_GT(shot.CountNear(RectOf(tick->at("rect")), ColorOf(tick->at("color")), 0.25f), 200);
+  EXPECT_EQ(shot.Item("PauseMenu/Main/Low/Check"), nullptr);
+  EXPECT_EQ(shot.Item("PauseMenu/Main/High/Check"), nullptr);
 }
 
 TEST(WindowedLevel, TheWaveBeginsWithWelcomeToHellAndEndsWithLevelComplete) {

@@ -2,6 +2,7 @@
 // leaving the level, leaving with time restored, quitting and the store links.
 #include "level/LevelFixture.h"
 #include "platform/Render.h"
+#include "platform/Settings.h"
 #include "platform/System.h"
 
 #include <gmock/gmock.h>
@@ -15,13 +16,13 @@ namespace {
 
 using ::testing::ElementsAre;
 
-// A paused level with its panel open; the quality preset and the link opener are the
-// process's, so both are put back when it goes.
+// A paused level with its panel open; the settings (the quality preset among them) and the
+// link opener are the process's, so they are put back when it goes.
 struct PausedLevel {
   Level level;
   Menugraphicspause& panel;
   std::vector<std::string> opened;
-  const int quality = QualitySettings::GetQualityLevel();
+  const GameSettings settings = Settings();
 
   PausedLevel() : panel(*level.pauseMenu->GetComponent<Menugraphicspause>()) {
     SetUrlOpener([this](std::string_view url) { opened.emplace_back(url); });
@@ -31,7 +32,7 @@ struct PausedLevel {
   ~PausedLevel() {
     SetUrlOpener({});
     ClearQuitRequest();
-    QualitySettings::SetQualityLevel(quality, true);
+    ApplySettings(settings);
   }
   bool Shown(const char* path) const {
     const GameObject* o = level.pauseMenu->FindChild(path);
@@ -42,7 +43,7 @@ struct PausedLevel {
     ASSERT_NE(o, nullptr) << path;
     ASSERT_TRUE(o->GetComponent<Button>()->Press()) << path;
   }
-  std::vector<bool> Ticks() const { return {Shown("Main/Low/Check1"), Shown("Main/Medium/Check2"), Shown("Main/High/Check3")}; }
+  std::vector<bool> Ticks() const { return {Shown("Main/Low/Check"), Shown("Main/Medium/Check"), Shown("Main/High/Check")}; }
 };
 
 TEST(PauseMenu, EachPresetLeavesOnlyItsOwnTickFromTheNextFrameOnAlsoAfterThePanelIsReopened) {
@@ -80,7 +81,7 @@ TEST(PauseMenu, SureAsksNoGoesBackAndSureTwiceChangesNothingMore) {
   PausedLevel p;
   EXPECT_TRUE(p.Shown("Main"));
   EXPECT_FALSE(p.Shown("NoBack"));
-  p.Press("Main/Sure");
+  p.Press("Main/LeaveLevel");
   EXPECT_TRUE(p.Shown("NoBack"));
   EXPECT_FALSE(p.Shown("Main"));
   p.panel.Sure();
@@ -97,7 +98,7 @@ TEST(PauseMenu, YesRestoresTheTimeScaleThenWritesEndLevelAndLeavesThroughTheRout
   PausedLevel p;
   ASSERT_EQ(p.level.world.time.timeScale, 0);
   p.level.prefs.TakeWrites();
-  p.Press("Main/Sure");
+  p.Press("Main/LeaveLevel");
   p.Press("NoBack/Yes");
   EXPECT_EQ(p.level.world.time.timeScale, 1);
   EXPECT_THAT(p.level.prefs.TakeWrites(), ElementsAre("EndLevel=1"));

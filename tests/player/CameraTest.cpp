@@ -1,6 +1,10 @@
 #include "PlayerFixture.h"
 #include "engine/animation/AnimationFixture.h"
+#include "engine/settings/SettingsStore.h"
 #include "platform/Animation.h"
+#include "platform/Render.h"
+#include "platform/Settings.h"
+#include "player/Ironsights.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +44,85 @@ TEST(SmoothMouseLook, InvertedLookAndAPausedGameTurnNothingTheWrongWay) {
   f.fps->allowBulletTime = false;
   f.Frames(5);
   EXPECT_FLOAT_EQ(f.look->rotationY, -20) << "no look while time stands still";
+}
+
+struct SettingsBack {
+  ~SettingsBack() { ResetSettings(); }
+};
+
+TEST(PlayerSettings, TheFieldOfViewReachesTheCameraWhenChangedAndAZoomIsNotFoughtBetween) {
+  SettingsBack back;
+  PlayerFixture f;
+  Camera& camera = f.camera->AddComponent<Camera>();
+  camera.fieldOfView = 50;
+  f.Frames(1);
+  EXPECT_FLOAT_EQ(camera.fieldOfView, 65) << "the default setting replaces the rig's own";
+  GameSettings s = Settings();
+  s.fieldOfView = 100;
+  ApplySettings(s);
+  f.Frames(1);
+  EXPECT_FLOAT_EQ(camera.fieldOfView, 100);
+  camera.fieldOfView = 30;  // an aiming zoom
+  f.Frames(3);
+  EXPECT_FLOAT_EQ(camera.fieldOfView, 30);
+  s.fieldOfView = 80;
+  ApplySettings(s);
+  f.Frames(1);
+  EXPECT_FLOAT_EQ(camera.fieldOfView, 80);
+}
+
+// The view turned by `axis` held at 1 for 10 frames under `settings`. [Units: degrees]
+Vec2 TurnedBy(const char* axis, const GameSettings& settings) {
+  SettingsBack back;
+  PlayerFixture f;
+  ApplySettings(settings);
+  f.Frames(2);
+  f.Axis(axis, 1);
+  f.Frames(10);
+  return {f.look->rotationX, f.look->rotationY};
+}
+
+TEST(PlayerSettings, OutOfTheSightsTheAimingComponentReturnsTheViewToThePlayersFieldOfView) {
+  SettingsBack back;
+  PlayerFixture f;
+  Camera& camera = f.camera->AddComponent<Camera>();
+  camera.fieldOfView = 65;
+  Ironsights& sights = f.player->AddComponent<Ironsights>();
+  sights.CameraComponent = &camera;
+  f.Frames(2);
+  GameSettings s;
+  s.fieldOfView = 95;
+  ApplySettings(s);
+  f.Seconds(1);
+  EXPECT_NEAR(camera.fieldOfView, 95, 0.1f) << "not eased back to the rig's 65";
+  EXPECT_FLOAT_EQ(sights.defaultFov, 95);
+}
+
+TEST(PlayerSettings, EachDevicesSensitivityAndTheInversionReachTheLook) {
+  struct Case {
+    const char* what;
+    const char* axis;
+    float gamepadSensitivity;
+    bool invert;
+    Vec2 times;  // the turn of the default settings times this, yaw and pitch
+  };
+  const Case cases[] = {
+      {"stick, sensitivity 2", "Joystick Look X", 2, false, {2, 1}},
+      {"stick, sensitivity 0.5", "Joystick Look X", 0.5f, false, {0.5f, 1}},
+      {"the mouse axis is not the stick's", "Mouse X", 2, false, {1, 1}},
+      {"looking up, inverted", "Mouse Y", 1, true, {1, -1}},
+      {"the stick looking up, inverted", "Joystick Look Y", 1, true, {1, -1}},
+  };
+  for (const Case& c : cases) {
+    const Vec2 plain = TurnedBy(c.axis, GameSettings{});
+    ASSERT_GT(glm::length(plain), 10) << c.what;
+    GameSettings s;
+    s.gamepadSensitivity = c.gamepadSensitivity;
+    s.invertLook = c.invert;
+    const Vec2 turned = TurnedBy(c.axis, s);
+    EXPECT_NEAR(turned.x, plain.x * c.times.x, 0.01f) << c.what;
+    EXPECT_NEAR(turned.y, plain.y * c.times.y, 0.01f) << c.what;
+  }
 }
 
 TEST(CameraControl, ThePressSwitchesToThirdPersonATapSwitchesBackAndALongHoldRotates) {

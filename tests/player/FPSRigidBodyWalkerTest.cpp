@@ -53,6 +53,30 @@ TEST(FPSRigidBodyWalkerSpeed, AStickInsideTheDeadZoneDoesNotMoveAndAFullOneWalks
   EXPECT_NEAR(Covered(f, 1), 4, 0.08f);
 }
 
+TEST(FPSRigidBodyWalkerSpeed, AFullStickDiagonalWalksAtFullSpeedAsTheKeysDiagonalDoes) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> held;
+    Vec2 stick;
+    float expected;  // units per second
+  };
+  const Case cases[] = {
+      {"stick fully deflected on the diagonal", {}, {-0.7071f, 0.7071f}, 4},
+      {"stick in its corner (longer than 1)", {}, {1, 1}, 4},
+      {"keys on the diagonal", {"Forward", "Left"}, {0, 0}, 4},
+      {"stick half way on the diagonal", {}, {0.45f, 0.45f}, 4 * (0.6364f - 0.25f) / 0.75f},
+  };
+  for (const Case& c : cases) {
+    PlayerFixture f;
+    f.Seconds(1);
+    for (const char* b : c.held) f.Hold(b);
+    f.Axis("Joystick Move X", c.stick.x);
+    f.Axis("Joystick Move Y", c.stick.y);
+    f.Seconds(1.5);
+    EXPECT_NEAR(Covered(f, 1), c.expected, 0.02f * c.expected) << c.what;
+  }
+}
+
 TEST(FPSRigidBodyWalkerSpeed, ButtonsAndStickTogetherAreNoFasterThanEither) {
   PlayerFixture f;
   f.Seconds(1);

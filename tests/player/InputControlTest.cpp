@@ -1,4 +1,7 @@
 #include "PlayerFixture.h"
+#include "engine/settings/SettingsStore.h"
+#include "platform/Settings.h"
+#include "platform/TouchControls.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +171,55 @@ TEST(InputControlFlags, WithoutAPlayerComponentNothingIsRead) {
   world.Frame(0.02);
   EXPECT_FALSE(controls->fireHold);
   EXPECT_FALSE(controls->forwardHold);
+}
+
+}  // namespace
+}  // namespace hw::test
+
+namespace hw::test {
+namespace {
+
+struct SettingsReset {
+  ~SettingsReset() { ResetSettings(); }
+};
+
+TEST(InputControlAutoFire, WithTheTouchControlsShownTheTriggerIsHeldWhileTheViewIsOnAnEnemy) {
+  struct Case {
+    const char* what;
+    bool autoFire;
+    bool kitShown;
+    int layerAhead;  // -1: nothing ahead
+    bool fires;
+  };
+  const Case cases[] = {
+      {"an enemy ahead", true, true, 13, true},
+      {"the setting off", false, true, 13, false},
+      {"keyboard and mouse in use: the kit hidden", true, false, 13, false},
+      {"a wall in front of it", true, true, 0, false},
+      {"nothing ahead", true, true, -1, false},
+  };
+  for (const Case& c : cases) {
+    SettingsReset reset;
+    PlayerFixture f;
+    GameSettings s;
+    s.touchAutoFire = c.autoFire;
+    ApplySettings(s);
+    GameObject& kit = f.world.CreateObject("Kit");
+    kit.AddComponent<TouchControlKit>().visibility = c.kitShown ? TouchKitVisibility::Always : TouchKitVisibility::Never;
+    GameObject& ahead = f.world.CreateObject("Ahead");
+    if (c.layerAhead >= 0) ahead.SetLayer(c.layerAhead);
+    float reach = 0;
+    f.fps->useRayCast = [&](const Ray&, float distance, LayerMask) -> std::optional<UseRayHit> {
+      reach = std::max(reach, distance);
+      if (c.layerAhead < 0) return std::nullopt;
+      return UseRayHit{&ahead, Vec3(0, 1, 10)};
+    };
+    f.Frames(3);
+    EXPECT_EQ(f.player->GetComponent<InputControl>()->fireHold, c.fires) << c.what;
+    if (c.fires) {
+      EXPECT_GE(reach, InputControl::kAutoFireReach) << c.what;
+    }
+  }
 }
 
 }  // namespace

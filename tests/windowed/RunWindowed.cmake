@@ -6,15 +6,22 @@ set(scene_args "")
 if(SCENE)
   set(scene_args --scene ${SCENE})
 endif()
+if(NOT SIZE)
+  set(SIZE 1280x720)
+endif()
+string(REPLACE "x" ";" size_parts ${SIZE})
+list(GET size_parts 0 width)
+list(GET size_parts 1 height)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 # Mesa's software renderer; its driver keeps allocations to the end, which the leak
 # checker would report as ours.
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0
-          XDG_CONFIG_HOME=${WORK}/config XDG_DATA_HOME=${WORK}/data
+          XDG_CONFIG_HOME=${WORK}/config XDG_DATA_HOME=${WORK}/data XDG_STATE_HOME=${WORK}/state
+          XDG_PICTURES_DIR=${WORK}/pictures
           ${XVFB_RUN} -a -s "-screen 0 1280x720x24"
-          ${EXE} --store :memory: --content ${CONTENT} ${scene_args} --width 1280 --height 720 --script ${SCRIPT}
+          ${EXE} --store :memory: --content ${CONTENT} ${scene_args} --width ${width} --height ${height} --script ${SCRIPT}
   WORKING_DIRECTORY ${WORK}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")
@@ -23,6 +30,7 @@ if(NOT rc EQUAL 0)
 endif()
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env HELLWAVE_WINDOWED_SHOTS=${WORK}/shots HELLWAVE_WINDOWED_CONTENT=${CONTENT}
+          HELLWAVE_WINDOWED_WORK=${WORK}
           ${TESTS} --gtest_filter=${CHECK}.*
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")

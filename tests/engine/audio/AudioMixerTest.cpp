@@ -1,6 +1,8 @@
 // The mixer rendered into plain buffers: no sound device is involved.
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/settings/SettingsStore.h"
+#include "platform/Settings.h"
 #include "platform/Audio.h"
 #include "platform/World.h"
 
@@ -132,6 +134,36 @@ TEST_F(MixerFixture, SpatialBlendAndVolumeScaleTheGainAndPositionPansIt) {
   out = Render(4);
   EXPECT_NEAR(out[0], 0.25f, 1e-5f);
   EXPECT_NEAR(out[1], 0, 1e-5f);
+}
+
+TEST_F(MixerFixture, ThePlayersVolumesScaleMusicAndEffectsEachUnderTheMaster) {
+  struct Case {
+    const char* what;
+    bool music;
+    float master, musicVolume, effects;
+    float heard;  // of a constant 0.5 at full volume
+  };
+  const Case cases[] = {
+      {"an effect at the defaults", false, 1, 1, 1, 0.5f},
+      {"an effect, effects at half", false, 1, 0.2f, 0.5f, 0.25f},
+      {"music, music at a fifth", true, 1, 0.2f, 0.5f, 0.1f},
+      {"music under half the master", true, 0.5f, 0.5f, 1, 0.125f},
+      {"everything off", false, 0, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    GameSettings s;
+    s.masterVolume = c.master;
+    s.musicVolume = c.musicVolume;
+    s.effectsVolume = c.effects;
+    ApplySettings(s);
+    source.clip = Constant(100, 0.5f);
+    source.music = c.music;
+    source.Play();
+    const std::vector<float> out = Render(4);
+    ResetSettings();
+    EXPECT_NEAR(out[0], c.heard, 1e-5f) << c.what;
+    EXPECT_NEAR(out[1], c.heard, 1e-5f) << c.what;
+  }
 }
 
 TEST_F(MixerFixture, PitchChangesHowLongAClipSounds) {

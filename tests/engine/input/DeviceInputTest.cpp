@@ -2,6 +2,8 @@
 #include "engine/input/DeviceInput.h"
 #include "engine/world/WorldFixture.h"
 #include "engine/input/InputState.h"
+#include "engine/settings/SettingsStore.h"
+#include "platform/Settings.h"
 #include "platform/TouchControls.h"
 #include "platform/World.h"
 
@@ -161,6 +163,36 @@ TEST_F(DeviceFixture, MouseMotionAndWheelAreThisFramesMovementOnly) {
   EXPECT_EQ(input.GetAxis("Mouse Scroll Wheel"), 0);
 }
 
+TEST_F(DeviceFixture, ThePlayersMouseSensitivityScalesTheMotionOnTopOfTheBindings) {
+  GameSettings s;
+  s.mouseSensitivity = 2.5f;
+  ApplySettings(s);
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.xrel = 10;
+  motion.motion.yrel = 4;
+  Send(motion);
+  Frame();
+  ResetSettings();
+  EXPECT_FLOAT_EQ(input.GetAxis("Mouse X"), 10 * 0.1f * 2.5f);
+  EXPECT_FLOAT_EQ(input.GetAxis("Mouse Y"), -4 * 0.1f * 2.5f);
+}
+
+TEST_F(DeviceFixture, AControlTakenForABindingFeedsNothing) {
+  std::vector<std::string> offered;
+  devices.takeControl = [&](const std::string& control) {
+    offered.push_back(control);
+    return control == "key:Space";
+  };
+  Send(Key(SDL_SCANCODE_SPACE, true));
+  Send(Key(SDL_SCANCODE_W, true));
+  Send(PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 1));
+  Frame();
+  EXPECT_FALSE(input.GetButton("Jump")) << "the key bound is not also a jump";
+  EXPECT_TRUE(input.GetButton("Forward"));
+  EXPECT_EQ(offered, (std::vector<std::string>{"key:Space", "key:W", "pad:righttrigger"}));
+}
+
 TEST_F(DeviceFixture, MouseButtonsFireButTheMouseSdlMakesUpFromTouchesDoesNot) {
   Send(MouseButton(SDL_BUTTON_LEFT, true, SDL_TOUCH_MOUSEID));
   Frame();
@@ -221,6 +253,71 @@ TEST_F(DeviceFixture, TheMouseIsCapturedInALevelWhileTimeRunsAndFreeElsewhere) {
   devices.ForceMouseCapture(std::nullopt);
   Frame();
   EXPECT_TRUE(devices.mouseCaptured());
+}
+
+// Hears the message the devices send when the player's attention goes.
+class AttentionCounter : public Component {
+ public:
+  int pauses = 0;
+  void OnApplicationPause(bool pause) { pauses += pause ? 1 : 0; }
+  static void Describe(ComponentType<AttentionCounter>& type) {
+    type.Op("OnApplicationPause", &AttentionCounter::OnApplicationPause);
+  }
+};
+HW_REGISTER_COMPONENT(AttentionCounter);
+
+SDL_Event WindowFocus(bool gained) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+  return e;
+}
+
+SDL_Event PadRemoved(SDL_JoystickID pad) {
+  SDL_Event e{};
+  e.type = SDL_CONTROLLERDEVICEREMOVED;
+  e.cdevice.which = pad;
+  return e;
+}
+
+TEST_F(DeviceFixture, LosingTheFocusFreesTheMouseAndPausesAndSoDoesUnpluggingThePadInUse) {
+  scenes.scenes["City"] = [](World& w) { w.CreateObject("Listener").AddComponent<AttentionCounter>(); };
+  world.LoadSceneNow("City");
+  Frame();
+  AttentionCounter* heard = world.Find("Listener")->GetComponent<AttentionCounter>();
+  ASSERT_TRUE(devices.mouseCaptured());
+  Send(WindowFocus(false));
+  Frame();
+  EXPECT_FALSE(devices.mouseCaptured()) << "another window has the keyboard: the pointer is the desktop's";
+  EXPECT_EQ(heard->pauses, 1);
+  Frame();
+  EXPECT_EQ(heard->pauses, 1) << "once per loss";
+  Send(WindowFocus(true));
+  Frame();
+  EXPECT_TRUE(devices.mouseCaptured());
+
+  struct Case {
+    const char* what;
+    SDL_JoystickID used;     // the pad last used (-1: the keyboard was, after it)
+    SDL_JoystickID removed;  // the pad unplugged
+    int pauses;
+  };
+  const Case cases[] = {
+      {"the pad in use", 3, 3, 1},
+      {"another pad", 3, 4, 0},
+      {"a pad used before the keyboard", -1, 3, 0},
+  };
+  for (const Case& c : cases) {
+    heard->pauses = 0;
+    Send(PadButton(SDL_CONTROLLER_BUTTON_X, true, 3));
+    Send(PadButton(SDL_CONTROLLER_BUTTON_X, false, 3));
+    if (c.used < 0) Send(Key(SDL_SCANCODE_W, true));
+    Frame();
+    Send(PadRemoved(c.removed));
+    Frame();
+    EXPECT_EQ(heard->pauses, c.pauses) << c.what;
+    if (c.used < 0) Send(Key(SDL_SCANCODE_W, false));
+  }
 }
 
 }  // namespace

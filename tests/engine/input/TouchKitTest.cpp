@@ -3,6 +3,8 @@
 #include "engine/input/DeviceInput.h"
 #include "engine/input/InputState.h"
 #include "engine/input/TouchKit.h"
+#include "engine/settings/SettingsStore.h"
+#include "platform/Settings.h"
 #include "platform/Log.h"
 #include "platform/Screen.h"
 #include "platform/TouchControls.h"
@@ -133,6 +135,46 @@ TEST_F(KitFixture, ALookAreaFeedsFingerMovementLikeTheMouse) {
   EXPECT_NEAR(input.GetAxis("Mouse Y"), -0.4f, 1e-5f);
   Frame({At(4, {920, 296}, TouchPhase::Stationary)});
   EXPECT_EQ(input.GetAxis("Mouse X"), 0);
+}
+
+TEST_F(KitFixture, ThePlayersTouchSensitivityScalesTheLookArea) {
+  auto& look = Control("Look", {640, 0}, {640, 720}).AddComponent<TouchLookArea>();
+  look.sensitivity = 0.1f;
+  GameSettings s;
+  s.touchSensitivity = 3;
+  ApplySettings(s);
+  Frame({At(4, {900, 300}, TouchPhase::Began)});
+  Frame({At(4, {920, 300}, TouchPhase::Moved, {20, 0})});
+  ResetSettings();
+  EXPECT_NEAR(input.GetAxis("Mouse X"), 20 * 0.1f * 3, 1e-5f);
+}
+
+TEST_F(KitFixture, ThePlayersLayoutMovesAndSizesAControlAndItsOpacityDimsEveryFace) {
+  TouchButton& jump = Button("Jump", "Jump", {100, 100});
+  TouchButton& fire = Button("Fire", "Fire", {300, 100});
+  jump.gameObject().AddComponent<Image>().color = Color(1, 1, 1, 0.8f);
+  fire.gameObject().AddComponent<Image>().color = Color(1, 0, 0, 0.5f);
+  GameSettings s;
+  s.touchLayout["Jump"] = {{40, -20}, 1.5f};
+  s.touchOpacity = 0.5f;
+  ApplySettings(s);
+  for (int i = 0; i < 3; ++i) Frame({});  // applied once, not again on top of itself
+  auto* rt = jump.gameObject().GetComponent<RectTransform>();
+  EXPECT_EQ(rt->anchoredPosition, Vec2(140, 80));
+  EXPECT_EQ(jump.gameObject().transform.localScale(), Vec3(1.5f, 1.5f, 1));
+  EXPECT_FLOAT_EQ(jump.gameObject().GetComponent<Image>()->color.w, 0.4f);
+  EXPECT_EQ(fire.gameObject().GetComponent<RectTransform>()->anchoredPosition, Vec2(300, 100)) << "not in the layout";
+  EXPECT_FLOAT_EQ(fire.gameObject().GetComponent<Image>()->color.w, 0.25f);
+  // The moved button takes its finger where it is now drawn: its middle was (150, 150), now
+  // it spans (140, 80) to (290, 230) scaled about its pivot in the lower-left corner.
+  Frame({At(1, {280, 220}, TouchPhase::Began)});
+  EXPECT_TRUE(input.GetButton("Jump"));
+  Frame({At(1, {280, 220}, TouchPhase::Ended)});
+  ResetSettings();
+  Frame({});
+  EXPECT_EQ(rt->anchoredPosition, Vec2(100, 100)) << "back where the kit puts it";
+  EXPECT_EQ(jump.gameObject().transform.localScale(), Vec3(1));
+  EXPECT_FLOAT_EQ(jump.gameObject().GetComponent<Image>()->color.w, 0.8f);
 }
 
 TEST_F(KitFixture, AHiddenKitFeedsNothingAndLetsGoOfItsFingers) {

@@ -11,6 +11,7 @@
 #include "platform/Screen.h"
 #include "platform/UI.h"
 #include "platform/World.h"
+#include "support/PictureChecks.h"
 #include "support/Screenshot.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +24,6 @@ namespace hw {
 namespace {
 
 using Picture = test::Screenshot;
-
-Rect Inset(const Rect& r, float by) { return {r.x + by, r.y + by, r.width - 2 * by, r.height - 2 * by}; }
-
-Rect RectOf(const nlohmann::json& j) {
-  return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
-}
 
 // A scene of the windowed run's content, laid out as for its pictures: an object is drawn
 // where the scene's main camera projects it.
@@ -64,43 +59,8 @@ TEST(WindowedFrontEnd, EachPictureShowsItsSceneWithVisibleButtonsAndTexts) {
     Picture pic;
     const std::string problem = test::LoadScreenshot(std::filesystem::path(shots) / (std::string(scene) + ".png"), pic);
     ASSERT_TRUE(problem.empty()) << problem;
-    const nlohmann::json& items = pic.items;
 
-    // The background is what shows where no element lies: the corner pixel.
-    const Vec3 background = pic.At(1, 1);
-    // Whether something mostly opaque is drawn later over `point` (a lock over a button).
-    auto covered = [&](size_t index, Vec2 point) {
-      for (size_t later = index + 1; later < items.size(); ++later) {
-        const nlohmann::json& over = items[later];
-        if (over["kind"] == "rectangle" && over["color"][3].get<float>() >= 0.5f &&
-            RectOf(over["drawn"]).Contains(point)) {
-          return true;
-        }
-      }
-      return false;
-    };
-    int buttons = 0, texts = 0;
-    for (size_t index = 0; index < items.size(); ++index) {
-      const nlohmann::json& item = items[index];
-      const std::string path = item["object"].get<std::string>();
-      const Rect rect = RectOf(item["rect"]);
-      if (item["kind"] == "rectangle" && item["button"].get<bool>() && rect.width > 12 && rect.height > 12 &&
-          !covered(index, rect.center())) {
-        ++buttons;
-        EXPECT_GT(glm::distance(pic.Mean(Inset(rect, 4)), background), 0.08f) << path << " does not stand out";
-      }
-      if (item["kind"] == "label") {
-        const Rect box = RectOf(item["box"]);
-        if (box.width <= 0 || covered(index, box.center())) continue;
-        ++texts;
-        // Solid glyph strokes in the text's own colour, inside the box the layout gives.
-        const Vec3 color(item["color"][0].get<float>(), item["color"][1].get<float>(), item["color"][2].get<float>());
-        EXPECT_GT(pic.CountNear(box, color, 0.2f), static_cast<int>(box.width * box.height * 0.03f))
-            << "text " << item["text"] << " of " << path << " is not drawn";
-      }
-    }
-    EXPECT_GE(buttons, 1);
-    EXPECT_GE(texts, 1);
+    test::ExpectControlsAndTextsShow(pic);
     pictures.push_back(std::move(pic));
   }
   // Three different scenes, three different pictures.
