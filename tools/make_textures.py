@@ -4,9 +4,8 @@
     python3 tools/make_textures.py            # writes content/textures/*.png
     python3 tools/make_textures.py OUTDIR     # somewhere else
 
-The reticles and the tick mark of the pause panel's quality buttons are white with
-their shape in the alpha channel, so the game tints them with the colour it wants (the
-reticle colours of the player, the tick's green). The pain vignette is dark
+The reticles are white with their shape in the alpha channel, so the game tints them
+with the colour it wants (the reticle colours of the player). The pain vignette is dark
 red, clear in the middle and thickening toward the edges and corners: the player's pain
 flash and low-health overlay stretch it over the whole screen. Shapes are drawn with
 4 × 4 supersampling for soft edges. Output is byte-identical from run to run; only the
@@ -67,11 +66,6 @@ def hitmarker(x, y):
     return any(segment(x, y, *t, 0.07) for t in ticks)
 
 
-def tick(x, y):
-    # A check mark: a short stroke down to the bottom, a long one up to the right.
-    return segment(x, y, -0.7, 0.05, -0.25, -0.5, 0.13) or segment(x, y, -0.25, -0.5, 0.75, 0.6, 0.13)
-
-
 def pain_vignette(x, y):
     # Clear over the middle of the view, rising smoothly to 0.9 in the corners.
     t = max(0.0, min(1.0, (math.hypot(x, y) - 0.5) / 0.9))
@@ -99,7 +93,6 @@ PICTURES = {
     "reticle_aim": (aim, WHITE),
     "reticle_pickup": (pickup, WHITE),
     "hitmarker": (hitmarker, WHITE),
-    "tick": (tick, WHITE),
     "pain_vignette": (pain_vignette, PAIN_RED),
 }
 
