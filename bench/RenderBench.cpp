@@ -38,7 +38,7 @@ double ThreadCpuSeconds() {
 Window* TheWindow() {
   static std::unique_ptr<Window> window = [] {
     std::string error;
-    auto w = Window::Open({1280, 720, false, false, "Hellwave bench"}, error);
+    auto w = Window::Open({.width = 1280, .height = 720, .vsync = false, .title = "Hellwave bench"}, error);
     if (!w) fmt::print(stderr, "no window: {}\n", error);
     return w;
   }();
