@@ -31,6 +31,9 @@ void BM_CityZombieCrowd(benchmark::State& state) {
   AnimationSystem animation(world);
   world.AddSystem(renderer);
   world.LoadSceneNow("City");
+  // Without the level's wave keeper, as before it: no warm-up, no wave spawning zombies
+  // part-way through the measurement, and no level won at once for a level never chosen.
+  if (GameObject* keeper = world.Find("WaveManager", true)) keeper->SetActive(false);
   // The crowd stands on the open ground round the main street, 2.5 units apart.
   for (int i = 0; i < count; ++i) {
     const float x = -40.0f + 2.5f * static_cast<float>(i % 32);
