@@ -25,6 +25,8 @@ std::string UsageText() {
   --script FILE       run an automation script (see docs/automation.md)
   --content DIR       content folder (default: content/ beside the executable)
   --check-content     load every scene and template, report the first error
+  --restore-progress  put the progress store's last good copy back (with --store PATH for
+                      another store): the store file is moved aside, never deleted
   --width N           window width in screen points (default 1280)
   --height N          window height in screen points (default 720)
   --fullscreen        start in fullscreen (F11 switches)
@@ -34,8 +36,12 @@ std::string UsageText() {
   --touch             show the on-screen touch controls before the first touch
   --version           print the version and exit
   --help              this text
+developer options:
+  --write-prefs N     write N progress keys, printing "write I KEY = VALUE" before and
+                      "ack I" after each commit, then exit (the store's kill test)
 exit codes: 0 done, 1 a script expectation failed, 2 bad usage or malformed script,
-            3 bad content or an unusable store file
+            3 bad content or an unusable store file (for --restore-progress: no usable
+            last good copy)
 )";
 }
 
@@ -57,6 +63,14 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::ost
       o.headless = true;
     } else if (a == "--check-content") {
       o.checkContent = true;
+    } else if (a == "--restore-progress") {
+      o.restoreProgress = true;
+    } else if (a == "--write-prefs") {
+      if (!value(v)) return false;
+      if (!ParseNumber(v, o.writePrefs) || o.writePrefs < 1) {
+        err << "hellwave: --write-prefs wants a whole number of at least 1, not \"" << v << "\"\n";
+        return false;
+      }
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--version") {

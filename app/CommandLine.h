@@ -18,6 +18,8 @@ struct Options {
   std::string script;
   std::string content;  // empty: found beside the executable
   bool checkContent = false;
+  bool restoreProgress = false;  // put the store's last good copy back, then exit
+  long writePrefs = 0;           // developer: that many store writes, then exit (kill test)
   bool help = false;
   bool version = false;  // print the version and exit
   // The window (ignored headless).

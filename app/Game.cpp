@@ -1,5 +1,6 @@
 #include "app/Game.h"
 
+#include "app/ProgressCommands.h"
 #include "app/ScreenNote.h"
 
 #include "engine/animation/AnimationSystem.h"
@@ -31,6 +32,7 @@
 #include <csignal>
 #include <iostream>
 #include <thread>
+#include <unistd.h>
 
 namespace hw {
 
@@ -69,13 +71,20 @@ int RunGame(const Options& options, const std::filesystem::path& executable) {
     return ExitOk;
   }
 
+  std::string storePath;
   std::unique_ptr<SqlitePrefStore> store;
   try {
-    store = SqlitePrefStore::Open(options.store.empty() ? DefaultStorePath() : options.store);
+    storePath = options.store.empty() ? DefaultStorePath() : options.store;
+    if (options.restoreProgress) return RestoreProgressCommand(storePath, std::cout, std::cerr);
+    store = SqlitePrefStore::Open(storePath);
   } catch (const StoreError& e) {
     std::cerr << "hellwave: " << e.what() << "\n";
+    if (const std::string advice = RecoveryAdvice(storePath, options.store); !advice.empty()) {
+      std::cerr << "hellwave: " << advice << "\n";
+    }
     return ExitBadData;
   }
+  if (options.writePrefs > 0) return WritePrefsCommand(*store, options.writePrefs, STDOUT_FILENO);
 
   bool headless = options.headless;
   std::optional<double> seconds = options.seconds;
@@ -187,6 +196,9 @@ int RunGame(const Options& options, const std::filesystem::path& executable) {
   auto screenshot = [&](const std::string& file) { return glRenderer && glRenderer->Screenshot(world, file); };
   // One frame: the window's events (step 1 samples them), the frame, the picture shown.
   auto runFrame = [&](double dt) {
+    // Ctrl-C or a TERM signal ends a script or a game as quitting does: this frame
+    // runs to its end, then the script and the main loop stop and the game exits 0.
+    if (interrupted) Quit();
     if (window && !window->PumpEvents()) windowClosed = true;
     world.Frame(dt);
     if (screenshotKey) {

@@ -419,6 +419,8 @@ void FPSPlayer::UpdateUse() {
       if (FPSWalkerComponent) FPSWalkerComponent->CancelSprint();
       pickUpBtnState = false;
       usePressTime = -8;
+      // The use is spent, and a pickup takes itself away: nothing may keep pointing at it.
+      objToPickup = nullptr;
     }
   }
 }

@@ -13,6 +13,7 @@
 #include "player/Ironsights.h"
 #include "player/PlayerRig.h"
 #include "player/WeaponBehavior.h"
+#include "player/WeaponPickup.h"
 
 namespace hw {
 
@@ -369,6 +370,12 @@ void PlayerWeapons::SpawnDrop(WeaponBehavior& weapon) {
   const Vec3 at = cam.position() + cam.forward() * 0.25f + cam.up() * 0.05f;
   GameObject& made = world().Instantiate(*weapon.weaponDropObj, at, cam.rotation());
   made.SetActive(true);
+  // The drop gives back this very weapon, with the rounds it was dropped with.
+  if (auto* pickup = made.GetComponent<WeaponPickup>()) {
+    pickup->weaponObj = &weapon.gameObject();
+    pickup->weaponNumber = weapon.weaponNumber;
+    pickup->PlayerWeaponsComponent = this;
+  }
   if (auto* body = made.GetComponent<Rigidbody>()) {
     body->SetVelocity(cam.forward() * 3.0f);
     body->SetAngularVelocity(Vec3(random().Range(-3.0f, 3.0f), random().Range(-3.0f, 3.0f), random().Range(-3.0f, 3.0f)));

@@ -1,40 +1,32 @@
 #include "player/WeaponPickup.h"
 
-#include "platform/Audio.h"
-#include "platform/Log.h"
 #include "platform/World.h"
+#include "player/PickupSupport.h"
 #include "player/PlayerWeapons.h"
 #include "player/WeaponBehavior.h"
-#include "zombies/PlayAudioAtPos.h"
-
-#include <algorithm>
 
 namespace hw {
 
+void WeaponPickup::Start() {
+  pickup::IgnorePlayer(*this, PlayerWeaponsComponent);
+}
+
 void WeaponPickup::PickUpItem(GameObject* /*user*/) {
-  if (!PlayerWeaponsComponent) PlayerWeaponsComponent = world().FindComponent<PlayerWeapons>(true);
-  WeaponBehavior* weapon = weaponObj ? weaponObj->GetComponent<WeaponBehavior>() : nullptr;
-  if (!PlayerWeaponsComponent || !weapon) {
-    log::Error("{}: WeaponPickup: {}", gameObject().Path(),
-               weapon ? "the level has no PlayerWeapons" : "weaponObj is not a weapon (no WeaponBehavior)");
-    return;
-  }
+  // Taken already this frame: it is only waiting to be removed.
+  if (gameObject().destroyed()) return;
+  WeaponBehavior* weapon = pickup::Weapon(*this, PlayerWeaponsComponent, weaponObj, weaponNumber);
+  if (!weapon) return;
   if (weapon->haveWeapon) {
-    if (!AddAmmunition(*weapon)) {
-      PlayHere(fullSound);
+    // A pickup that stays gives its weapon again and again, never its ammunition.
+    if (!removeOnUse || !pickup::AddAmmunition(*weapon, 0)) {
+      pickup::PlayAt(*this, fullSound, playSound);
       return;
     }
   } else {
     TakeWeapon(*PlayerWeaponsComponent, *weapon);
   }
-  PlayHere(pickupSound);
+  pickup::PlayAt(*this, pickupSound, playSound);
   if (removeOnUse) world().Destroy(gameObject());
-}
-
-bool WeaponPickup::AddAmmunition(WeaponBehavior& weapon) {
-  if (weapon.ammo >= weapon.maxAmmo || !removeOnUse || weapon.IsMelee()) return false;
-  weapon.ammo = std::min(weapon.ammo + weapon.bulletsPerClip, weapon.maxAmmo);
-  return true;
 }
 
 int WeaponPickup::WeaponToLeave(const PlayerWeapons& inventory) const {
@@ -67,11 +59,6 @@ void WeaponPickup::TakeWeapon(PlayerWeapons& inventory, WeaponBehavior& weapon) 
   weapon.dropWillDupe = !removeOnUse;
   inventory.StartSelectWeapon(weapon.weaponNumber, false, false);
   inventory.UpdateTotalWeapons();
-}
-
-void WeaponPickup::PlayHere(const AssetRef& clip) {
-  if (clip.empty()) return;
-  PlayAudioAtPos::PlayClipAt(AudioClip::Load(world().contentRoot(), clip), transform().position(), 0.75f, 1, 1, 1, 500);
 }
 
 void WeaponPickup::Describe(ComponentType<WeaponPickup>& type) {

@@ -7,6 +7,8 @@
 #include "platform/Object.h"
 #include "platform/Registry.h"
 
+#include <functional>
+
 namespace hw {
 
 class WeaponBehavior;
@@ -14,7 +16,8 @@ class PlayerWeapons;
 
 class WeaponPickup : public Component {
  public:
-  /// The inventory's weapon object this pickup gives.
+  /// The inventory's weapon object this pickup gives. [opt] Unset, the inventory's entry
+  /// at `weaponNumber` (a template placed anywhere, or dropped, cannot name the rig's objects).
   GameObject* weaponObj = nullptr;
   int weaponNumber = 0;
   /// What the pickup becomes when the player leaves a weapon for it. [opt]
@@ -26,17 +29,19 @@ class WeaponPickup : public Component {
   AssetRef weaponPickupReticle;
   /// The inventory; found in the level when unset.
   PlayerWeapons* PlayerWeaponsComponent = nullptr;
+  /// Plays a clip at the pickup; unset, a positional one-shot. Tests record instead.
+  std::function<void(const AssetRef& clip)> playSound;
 
+  /// The player's colliders pass through the pickup.
+  void Start() override;
   /// The use action (the player's use ray sends it).
   void PickUpItem(GameObject* user);
 
   static void Describe(ComponentType<WeaponPickup>& type);
 
  private:
-  bool AddAmmunition(WeaponBehavior& weapon);
   void TakeWeapon(PlayerWeapons& inventory, WeaponBehavior& weapon);
   int WeaponToLeave(const PlayerWeapons& inventory) const;
-  void PlayHere(const AssetRef& clip);
 };
 
 }  // namespace hw

@@ -487,6 +487,8 @@ def sound_set():
     s["ui_click"] = (ui_click, 0.6)
     s["cash"] = (lambda rng: chime([1318.5, 1760.0, 2637.0], 0.07, 0.12), 0.7)
     s["pickup"] = (lambda rng: chime([880.0, 1318.5], 0.06, 0.1), 0.7)
+    # A pickup that cannot be taken (full, or for a weapon not carried): low and falling.
+    s["pickup_full"] = (lambda rng: mix(chime([392.0, 293.66], 0.07, 0.08), gain(click(rng, 0.03, 1500, 900), 0.5)), 0.55)
     s["headshot"] = (lambda rng: mix(impact(rng, "flesh"), gain(chime([1760.0], 0.0, 0.08), 0.4)), 0.9)
     s["wave_start"] = (lambda rng: mix(gain(explosion(rng, 1.5), 0.5), chime([220.0, 207.65, 196.0], 0.3, 0.4)), 0.9)
     s["wave_end"] = (lambda rng: chime([440.0, 554.37, 659.25, 880.0], 0.15, 0.3), 0.85)

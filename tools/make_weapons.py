@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the player's weapon rig: first-person weapon models built from the engine's mesh
 primitives, their clips, the camera's weapon clips, the ammunition text, the object pool
-and its pooled objects, and the weapons' materials.
+and its pooled objects, the weapons and ammunition lying in the level, and the weapons'
+materials.
 
     python3 tools/make_weapons.py          # writes under content/
 
@@ -10,6 +11,9 @@ Outputs (all committed):
     content/templates/PlayerAmmoText.json    the ammunition HUD (text and shadow)
     content/templates/ObjectPool.json        the level's pool: sounds, shells, arrows, grenades
     content/templates/Pool*.json             the pooled objects
+    content/templates/Pickup*.json           each weapon lying in the level: what a drop
+                                             leaves, and the weapon pickups levels place
+    content/templates/Ammo*.json             ammunition lying in the level, per weapon
     content/clips/weapons/*.json             weapon and sprint clips
     content/clips/Camera*.json               the camera's reload, switch and swing clips
     content/weapons/*.material               weapon materials
@@ -19,6 +23,7 @@ its place in front of the eye; its "Model" child is at the weapon's origin, so t
 (which set the model's local pose) move it about that place.
 """
 import json
+import math
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -37,12 +42,16 @@ MATERIALS = {
     "flash": ("Unlit", [1.0, 0.78, 0.3, 0.9]),
     "lens": ("Standard", [0.05, 0.12, 0.2, 1]),
     "skin": ("Standard", [0.78, 0.58, 0.46, 1]),
+    "ammobox": ("Standard", [0.22, 0.27, 0.15, 1]),
+    "shellbox": ("Standard", [0.55, 0.1, 0.08, 1]),
+    "label": ("Standard", [0.85, 0.78, 0.45, 1]),
 }
 
 
 def part(name, shape, pos, size, material, rot=(0, 0, 0)):
     """One primitive. Box is 1 unit; Cylinder and Capsule are 2 tall and 1 wide (so their
-    y scale is half the length); Sphere is 1 wide."""
+    y scale is half the length); Sphere is 1 wide. Held in front of the eye it casts no
+    shadow (see in_world for the same part lying in the level)."""
     obj = {"name": name, "position": list(pos), "scale": list(size),
            "components": [{"type": "MeshFilter", "primitive": shape},
                           {"type": "MeshRenderer", "materials": [f"weapons/{material}.material"],
@@ -50,6 +59,41 @@ def part(name, shape, pos, size, material, rot=(0, 0, 0)):
     if any(rot):
         obj["rotation"] = list(rot)
     return obj
+
+
+def in_world(parts):
+    """Copies of first-person parts for an object lying in the level: they cast shadows."""
+    out = json.loads(json.dumps(parts))
+    for obj in out:
+        for comp in obj["components"]:
+            if comp["type"] == "MeshRenderer":
+                comp["castShadows"] = True
+    return out
+
+
+def rotate(v, rot):
+    """`v` turned by Euler angles in degrees, roll z first, then pitch x, then yaw y."""
+    x, y, z = v
+    rx, ry, rz = (math.radians(a) for a in rot)
+    x, y = x * math.cos(rz) - y * math.sin(rz), x * math.sin(rz) + y * math.cos(rz)
+    y, z = y * math.cos(rx) - z * math.sin(rx), y * math.sin(rx) + z * math.cos(rx)
+    x, z = x * math.cos(ry) + z * math.sin(ry), -x * math.sin(ry) + z * math.cos(ry)
+    return x, y, z
+
+
+def bounds(parts):
+    """(centre, size) of the box around the parts, in their parent's space."""
+    lo, hi = [math.inf] * 3, [-math.inf] * 3
+    for obj in parts:
+        shape = obj["components"][0]["primitive"]
+        half = [0.5, 1.0 if shape in ("Cylinder", "Capsule") else 0.5, 0.5]
+        for corner in range(8):
+            local = [half[i] * obj["scale"][i] * (1 if corner >> i & 1 else -1) for i in range(3)]
+            turned = rotate(local, obj.get("rotation", (0, 0, 0)))
+            for i in range(3):
+                point = obj["position"][i] + turned[i]
+                lo[i], hi[i] = min(lo[i], point), max(hi[i], point)
+    return [round((a + b) / 2, 4) for a, b in zip(lo, hi)], [round(b - a, 4) for a, b in zip(lo, hi)]
 
 
 def barrel(name, z_from, z_to, width, material, y=0.0):
@@ -147,8 +191,10 @@ MUZZLES = {"Pistol": 0.15, "Shotgun": 0.63, "MP5": 0.28, "AK47": 0.46, "M4": 0.5
 MUZZLE_HEIGHT = {"Pistol": 0.02, "Shotgun": 0.02}
 
 SOUND = "audio/{}.wav"
+PICKUP_SOUND, FULL_SOUND = SOUND.format("pickup"), SOUND.format("pickup_full")
 
 # Per-weapon values: what makes each weapon play differently. Keys are WeaponBehavior fields.
+# A bow's or grenade's `bulletsPerClip` is what one pickup of it adds (they do not reload).
 GUN = {"spawnShell": True, "offhandMeleeAttack": True, "meleeSnd": SOUND.format("swing_knife"),
        "noammoSnd": SOUND.format("empty_click"), "readySnd": SOUND.format("weapon_ready")}
 WEAPONS = [
@@ -181,6 +227,7 @@ WEAPONS = [
                     zoomSensitivity=0.15, zoomPosition=[-0.18, 0.02, -0.05], fireSnd=SOUND.format("shot_sniper"),
                     reloadSnd=SOUND.format("reload_sniper"), kickUp=3.0, readyTime=0.8)),
     ("Bow", {"fireOnRelease": True, "projectilePoolIndex": 2, "doReload": False, "ammo": 30, "maxAmmo": 60,
+             "bulletsPerClip": 6,
              "fireRate": 0.6, "projectileForce": 45, "pullProjectileForce": True, "maxHoldTime": 1.5,
              "verticalWeapon": True, "pullSnd": SOUND.format("bow_pull"), "fireSnd": SOUND.format("shot_bow"),
              "noammoSnd": SOUND.format("empty_click"), "zoomFOV": 50, "readyTime": 0.5}),
@@ -190,6 +237,7 @@ WEAPONS = [
                 "fireSnd": SOUND.format("swing_katana"), "readySnd": SOUND.format("weapon_ready"),
                 "zoomPosition": [-0.15, 0.1, 0.05], "readyTime": 0.5}),
     ("Grenade", {"fireOnRelease": True, "projectilePoolIndex": 3, "doReload": False, "ammo": 3, "maxAmmo": 10,
+                 "bulletsPerClip": 2,
                  "fireRate": 1.0, "projectileForce": 18, "pullProjectileForce": True, "minimumProjForce": 4,
                  "maxHoldTime": 2, "fuseTime": 3, "canZoom": False, "PistolSprintAnim": True,
                  "pullSnd": SOUND.format("grenade_pin"), "fireSnd": SOUND.format("swing_knife"), "readyTime": 0.4}),
@@ -312,6 +360,8 @@ def weapon_object(index, name, values):
                          "components": [{"type": "Light", "color": [1, 0.72, 0.35, 1], "intensity": 2.5, "range": 6}],
                          "children": [part("Flash", "Box", (0, 0, 0), (0.07, 0.07, 0.07), "flash", (0, 0, 45)),
                                       part("Cross", "Box", (0, 0, 0.02), (0.11, 0.025, 0.025), "flash")]})
+    if name in PICKUP_MASS:
+        component["weaponDropObj"] = {"template": pickup_name(name)}
     obj["components"].append(component)
     obj["components"] += [{"type": "AudioSource", "playOnAwake": False, "spatialBlend": 0} for _ in range(3)]
     obj["children"] = children
@@ -353,13 +403,13 @@ def ammo_text():
                                                    text("Ammo", [1, 1, 1, 1], 0.68, 0.05)]}
 
 
-def pooled(name, layer, parts, body=None, collider=None, extra=()):
-    comps = list(extra)
+def pooled(name, layer, parts, body=None, collider=None, behaviour=()):
+    comps = []
     if body:
         comps.append(dict({"type": "Rigidbody"}, **body))
     if collider:
         comps.append(collider)
-    return {"name": name, "layer": layer, "components": comps, "children": parts}
+    return {"name": name, "layer": layer, "components": comps + list(behaviour), "children": parts}
 
 
 def pool_templates():
@@ -371,10 +421,115 @@ def pool_templates():
                             {"mass": 0.02}, {"type": "BoxCollider", "size": [0.012, 0.012, 0.025]}),
         "PoolArrow": pooled("PoolArrow", 8, [part("Shaft", "Box", (0, 0, 0), (0.008, 0.008, 0.7), "walnut"),
                                             part("Head", "Box", (0, 0, 0.36), (0.014, 0.014, 0.04), "steel", (0, 0, 45))],
-                            {"mass": 0.05}, {"type": "BoxCollider", "size": [0.02, 0.02, 0.7], "isTrigger": True}),
+                            {"mass": 0.05}, {"type": "BoxCollider", "size": [0.02, 0.02, 0.7], "isTrigger": True},
+                            # What an arrow does in flight and when it strikes; stuck or fallen,
+                            # it gives the bow one arrow back.
+                            [{"type": "ArrowObject", "damage": 40, "damageAdd": 60, "force": 2, "hitCheckDist": 0.4,
+                              "waitDuration": 30, "rayMask": (1 << 0) | (1 << 1) | (1 << 10) | (1 << 13) | (1 << 18)},
+                             {"type": "ArrowPickup", "weaponNumber": 8, "ammoToAdd": 1, "pickupSound": PICKUP_SOUND}]),
         "PoolGrenade": pooled("PoolGrenade", 8, [part("Body", "Sphere", (0, 0, 0), (0.07, 0.09, 0.07), "olive")],
-                              {"mass": 0.4}, {"type": "SphereCollider", "radius": 0.045}),
+                              {"mass": 0.4}, {"type": "SphereCollider", "radius": 0.045},
+                              # The blast when the fuse has burnt (GrenadeObject).
+                              [{"type": "ExplosiveObject", "hitPoints": 1, "initialHitPoints": 1,
+                                "explosionDamage": 350, "damageDelay": 0, "radius": 7, "blastForce": 8,
+                                "blastMask": (1 << 0) | (1 << 1) | (1 << 11) | (1 << 13), "obstructionMask": 1,
+                                "explosionSound": SOUND.format("explosion_grenade"),
+                                "explosiveMesh": "PoolGrenade/Body"},
+                               {"type": "GrenadeObject"}]),
     }
+
+
+# ---- weapons and ammunition lying in the level -------------------------------------------
+
+# Every weapon but the empty hands can lie in the level (the knife only after the death drop).
+PICKUP_MASS = {"Knife": 0.3, "Pistol": 0.9, "Shotgun": 3.4, "MP5": 2.5, "AK47": 3.6, "M4": 3.0, "Sniper": 6.0,
+               "Bow": 1.2, "Katana": 1.2, "Grenade": 0.4, "Shield": 5.0}
+
+
+def pickup_name(weapon):
+    return f"Pickup{weapon}"
+
+
+def ammo_name(weapon):
+    return f"Ammo{weapon}"
+
+
+def colliders(parts, round_tips):
+    """A box that fits the parts. With `round_tips`, a long weapon (a rifle, a blade) gets
+    round tips instead of the box's flat ends: the box stops short of each end and a sphere
+    as thick as the weapon caps it, so it cannot come to rest standing on its muzzle."""
+    centre, size = bounds(parts)
+    order = sorted(range(3), key=lambda i: size[i])
+    long_axis, thinnest = order[2], size[order[0]]
+    if not round_tips or size[long_axis] < 2.5 * size[order[1]]:
+        return [{"type": "BoxCollider", "center": centre, "size": size}]
+    inset = round(0.12 * size[long_axis], 4)
+    box = list(size)
+    box[long_axis] = round(size[long_axis] - 2 * inset, 4)
+    radius = round(thinnest / 2, 4)
+    tips = []
+    for end in (-1, 1):
+        at = list(centre)
+        at[long_axis] = round(centre[long_axis] + end * (size[long_axis] / 2 - radius), 4)
+        tips.append({"type": "SphereCollider", "center": at, "radius": radius})
+    return [{"type": "BoxCollider", "center": centre, "size": box}] + tips
+
+
+def lying(name, number, mass, parts, pickup_type, round_tips):
+    """A usable physics object. The player's colliders pass through it (the pickup
+    components see to that), so a weapon dropped in front of the eye does not shove the
+    player."""
+    return {"name": name, "tag": "Usable", "layer": 0, "components": [
+        {"type": "Rigidbody", "mass": mass, "drag": 0.1, "angularDrag": 0.6}] + colliders(parts, round_tips) + [
+        {"type": pickup_type, "weaponNumber": number, "pickupSound": PICKUP_SOUND, "fullSound": FULL_SOUND}],
+        "children": [{"name": "Model", "children": in_world(parts)}]}
+
+
+def ammo_box(width, height, depth, material):
+    return [part("Box", "Box", (0, height / 2, 0), (width, height, depth), material),
+            part("Lid", "Box", (0, height + 0.005, 0), (width + 0.01, 0.01, depth + 0.01), material),
+            part("Label", "Box", (0, height * 0.55, depth / 2 + 0.002), (width * 0.6, height * 0.3, 0.004), "label")]
+
+
+def quiver():
+    arrows = [part(f"Arrow{i}", "Box", (dx, 0.5, dz), (0.007, 0.2, 0.007), "walnut")
+              for i, (dx, dz) in enumerate([(-0.02, 0.0), (0.015, 0.015), (0.01, -0.02)])]
+    return [part("Quiver", "Cylinder", (0, 0.22, 0), (0.09, 0.22, 0.09), "walnut")] + arrows
+
+
+def grenade_crate():
+    return ammo_box(0.26, 0.1, 0.18, "ammobox") + [
+        part(f"Grenade{i}", "Sphere", (x, 0.15, 0), (0.065, 0.085, 0.065), "olive") for i, x in enumerate((-0.06, 0.06))]
+
+
+AMMO_LOOKS = {
+    "Pistol": lambda: ammo_box(0.16, 0.08, 0.1, "ammobox"),
+    "Shotgun": lambda: ammo_box(0.2, 0.1, 0.12, "shellbox"),
+    "MP5": lambda: ammo_box(0.28, 0.14, 0.14, "ammobox"),
+    "AK47": lambda: ammo_box(0.3, 0.16, 0.15, "ammobox"),
+    "M4": lambda: ammo_box(0.3, 0.15, 0.14, "ammobox"),
+    "Sniper": lambda: ammo_box(0.22, 0.1, 0.12, "blackened"),
+    "Bow": quiver,
+    "Grenade": grenade_crate,
+}
+AMMO_MASS = {"Pistol": 0.8, "Shotgun": 1.2, "MP5": 2.0, "AK47": 2.5, "M4": 2.3, "Sniper": 1.0, "Bow": 0.8,
+             "Grenade": 1.6}
+
+
+def lying_templates():
+    """The drop template of each weapon and the ammunition template of each that takes rounds."""
+    out = {}
+    for number, entry in enumerate(WEAPONS):
+        if entry is None:
+            continue
+        name = entry[0]
+        if name in PICKUP_MASS:
+            # The grenade's first-person model carries the hand that holds it.
+            parts = [p for p in MODELS[name] if p["name"] != "Hand"]
+            out[pickup_name(name)] = lying(pickup_name(name), number, PICKUP_MASS[name], parts, "WeaponPickup", True)
+        if name in AMMO_LOOKS:
+            out[ammo_name(name)] = lying(ammo_name(name), number, AMMO_MASS[name], AMMO_LOOKS[name](), "AmmoPickup", False)
+    return out
 
 
 def object_pool():
@@ -410,6 +565,8 @@ def main():
     write("templates/PlayerAmmoText.json", ammo_text())
     write("templates/ObjectPool.json", object_pool())
     for name, data in pool_templates().items():
+        write(f"templates/{name}.json", data)
+    for name, data in lying_templates().items():
         write(f"templates/{name}.json", data)
 
 

@@ -1,5 +1,6 @@
 #include "engine/animation/AnimationClipData.h"
 #include "engine/content/ContentPaths.h"
+#include "engine/content/JsonText.h"
 #include "engine/render/ModelData.h"
 #include "platform/Log.h"
 #include "platform/Model.h"
@@ -311,17 +312,12 @@ Vec4 AnimationCurve::Evaluate(float t) const {
 
 std::shared_ptr<AnimationClip::Data> ParseAnimationClip(std::string_view text, std::string_view defaultName,
                                                         std::string& error) {
-  Json doc;
-  try {
-    doc = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    std::string_view message = e.what();
-    if (const size_t tagEnd = message.find("] "); message.starts_with("[json.exception") && tagEnd != message.npos) {
-      message.remove_prefix(tagEnd + 2);
-    }
-    error = fmt::format("malformed JSON: {}", message);
+  std::optional<Json> parsed = ParseJsonText<Json>(text, error);
+  if (!parsed) {
+    error = "malformed JSON: " + error;
     return nullptr;
   }
+  const Json& doc = *parsed;
   try {
     return Parse(doc, defaultName);
   } catch (const ClipError& e) {

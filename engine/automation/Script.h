@@ -89,6 +89,9 @@ enum class ScriptResult : int {
 int RunScriptFile(const std::filesystem::path& file, ScriptHost& host);
 /// Runs script text; `fileLabel` names it in messages (`FILE:LINE: ...`).
 int RunScriptText(std::string_view text, std::string_view fileLabel, ScriptHost& host);
+/// Reads and checks script text as RunScriptText does before its first command, and
+/// runs nothing: Passed, or Malformed after reporting every malformed line.
+int CheckScriptText(std::string_view text, std::string_view fileLabel, ScriptHost& host);
 
 namespace script {
 

@@ -138,6 +138,11 @@ int RunScriptText(std::string_view text, std::string_view fileLabel, ScriptHost&
   return static_cast<int>(script::RunLines(*lines, run));
 }
 
+int CheckScriptText(std::string_view text, std::string_view fileLabel, ScriptHost& host) {
+  script::ParseState state{host};
+  return static_cast<int>(script::ReadScript(text, fileLabel, state) ? ScriptResult::Passed : ScriptResult::Malformed);
+}
+
 int RunScriptFile(const std::filesystem::path& file, ScriptHost& host) {
   std::ifstream in(file, std::ios::binary);
   if (!in.is_open()) {

@@ -381,13 +381,15 @@ std::string FormatValue(const Value& value) {
     std::string operator()(GameObject* o) const { return FormatObject(o); }
     std::string operator()(Component* c) const { return c ? FormatObject(&c->gameObject()) : "none"; }
     std::string operator()(const AssetRef& a) const { return a.empty() ? "none" : a.path; }
+    // The brackets by fmt::format, not `"(" + text + ")"`: GCC 12 at -O3 calls that
+    // concatenation an overlapping copy of 2^63 bytes (a false -Wrestrict).
     std::string operator()(const Handler& h) const {
       if (h.empty()) return "none";
       std::string out = fmt::format("{}:{}.{}", FormatObject(h.target), h.component, h.operation);
-      if (!h.args.empty()) out += "(" + FormatElements(h.args) + ")";
+      if (!h.args.empty()) out += fmt::format("({})", FormatElements(h.args));
       return out;
     }
-    std::string operator()(const Value::List& list) const { return "[" + FormatElements(list) + "]"; }
+    std::string operator()(const Value::List& list) const { return fmt::format("[{}]", FormatElements(list)); }
   };
   return std::visit(Visitor{}, value.v);
 }

@@ -1,5 +1,7 @@
 #include "engine/content/ContentLibrary.h"
 
+#include "engine/content/JsonText.h"
+
 #include "engine/animation/AnimationClipData.h"
 #include "engine/render/ModelData.h"
 #include "platform/Registry.h"
@@ -147,16 +149,10 @@ std::shared_ptr<const Json> ReadJsonFile(const std::string& file) {
   std::ostringstream text;
   text << in.rdbuf();
   if (in.bad()) Fail("{}: cannot be read", file);
-  try {
-    return std::make_shared<const Json>(Json::parse(text.str()));
-  } catch (const Json::parse_error& e) {
-    // nlohmann's message reads "[json.exception.parse_error.101] parse error at line 3, column 7: ...".
-    std::string_view message = e.what();
-    if (const size_t tagEnd = message.find("] "); message.starts_with("[json.exception") && tagEnd != message.npos) {
-      message.remove_prefix(tagEnd + 2);
-    }
-    Fail("{}: malformed JSON: {}", file, message);
-  }
+  std::string error;
+  std::optional<Json> doc = ParseJsonText<Json>(text.str(), error);
+  if (!doc) Fail("{}: malformed JSON: {}", file, error);
+  return std::make_shared<const Json>(std::move(*doc));
 }
 
 /// Keeps a template's name on the stack of templates being built while it is built.

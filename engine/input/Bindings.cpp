@@ -1,7 +1,8 @@
 #include "engine/input/Bindings.h"
 
+#include "engine/content/JsonText.h"
+#include "engine/system/SafeFile.h"
 #include "platform/Input.h"
-#include "platform/Log.h"
 
 #include <SDL.h>
 #include <fmt/format.h>
@@ -10,11 +11,8 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string_view>
-#include <system_error>
 
 namespace hw {
 
@@ -72,10 +70,7 @@ void Bind(InputBindings& b, const std::string& control, std::initializer_list<co
   }
 }
 
-LoadedBindings Failed(std::string error) {
-  log::Error("{}; using the default bindings", error);
-  return {DefaultBindings(), std::move(error), false};
-}
+LoadedBindings Failed(std::string error) { return {DefaultBindings(), std::move(error), false}; }
 
 }  // namespace
 
@@ -150,19 +145,18 @@ std::filesystem::path DefaultBindingsPath() {
 }
 
 LoadedBindings ParseBindings(const std::string& text, const std::string& fileName) {
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    return Failed(fmt::format("{}: not valid JSON ({})", fileName, e.what()));
-  }
+  std::string jsonError;
+  const std::optional<nlohmann::json> parsed = ParseJsonText(text, jsonError);
+  if (!parsed) return Failed(fmt::format("{}: not valid JSON ({})", fileName, jsonError));
+  const nlohmann::json& doc = *parsed;
   if (!doc.is_object()) return Failed(fmt::format("{}: the bindings must be a JSON object", fileName));
 
   InputBindings result = DefaultBindings();
   for (const auto& [key, value] : doc.items()) {
     if (key == "mouseSensitivity") {
-      if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < 0) {
-        return Failed(fmt::format("{}: \"mouseSensitivity\" must be a number at or above 0", fileName));
+      if (!value.is_number() || !(value.get<double>() >= 0 && value.get<double>() <= kMaxMouseSensitivity)) {
+        return Failed(fmt::format("{}: \"mouseSensitivity\" must be a number from 0 to {}", fileName,
+                                  kMaxMouseSensitivity));
       }
       result.mouseSensitivity = value.get<float>();
       continue;
@@ -196,6 +190,8 @@ LoadedBindings ParseBindings(const std::string& text, const std::string& fileNam
       } else {
         return Failed(fmt::format("{}: {}.{}: expected a name or a list of names", fileName, key, control));
       }
+      // An empty list binds nothing, as a control left out does.
+      if (texts.empty()) continue;
       auto& list = result.controls[section->prefix + canonical];
       for (const std::string& t : texts) {
         std::string error;
@@ -229,41 +225,17 @@ std::string BindingsToJson(const InputBindings& bindings) {
 }
 
 LoadedBindings LoadBindings(const std::filesystem::path& file) {
-  if (file.empty()) return {DefaultBindings(), {}, false};
-  std::error_code ec;
-  const bool exists = std::filesystem::exists(file, ec);
-  if (ec) return Failed(fmt::format("{}: cannot be read ({})", file.string(), ec.message()));
-  if (exists) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in || in.bad()) return Failed(fmt::format("{}: cannot be read", file.string()));
-    return ParseBindings(text.str(), file.string());
-  }
-  // Missing: write the defaults so the player has a file to edit. Written beside it and
-  // renamed, so a crash never leaves half a file.
-  LoadedBindings result{DefaultBindings(), {}, false};
-  std::filesystem::create_directories(file.parent_path(), ec);
-  const std::filesystem::path temporary = file.string() + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << BindingsToJson(result.bindings);
-    out.close();
-    if (!out) {
-      log::Error("{}: cannot write the default bindings; using them without a file", file.string());
-      std::filesystem::remove(temporary, ec);
-      return result;
-    }
-  }
-  std::filesystem::rename(temporary, file, ec);
-  if (ec) {
-    log::Error("{}: cannot write the default bindings ({}); using them without a file", file.string(), ec.message());
-    std::filesystem::remove(temporary, ec);
-    return result;
-  }
-  log::Info("wrote the default input bindings to {}", file.string());
-  result.wroteDefaults = true;
-  return result;
+  LoadedBindings parsed{DefaultBindings(), {}, false};
+  const PlayerFile read = LoadPlayerFile(
+      file, "input bindings",
+      [&](const std::string& text) {
+        parsed = ParseBindings(text, file.string());
+        return parsed.error;
+      },
+      BindingsToJson(DefaultBindings()));
+  if (!read.problem.empty()) return {DefaultBindings(), read.problem, read.wroteDefaults};
+  if (read.wroteDefaults) return {DefaultBindings(), {}, true};
+  return parsed;
 }
 
 }  // namespace hw

@@ -35,6 +35,10 @@ namespace hw {
 /// counts as held above 0.1). [Limit: 0 to 1]
 inline constexpr float kAxisHeldThreshold = 0.1f;
 
+/// The highest mouse sensitivity a bindings file may set: a thousand times the default,
+/// far past any use, and well inside the float range.
+inline constexpr double kMaxMouseSensitivity = 100;
+
 struct BindingTarget {
   std::string name;     // a named button or axis
   bool axis = false;    // false: a button
@@ -46,7 +50,7 @@ struct BindingTarget {
 struct InputBindings {
   /// "key:W", "mouse:Left", "mouse:X", "pad:a", "pad:lefttrigger" -> what it feeds.
   std::map<std::string, std::vector<BindingTarget>, std::less<>> controls;
-  /// "Mouse X"/"Mouse Y" units per pixel of motion. [Limit: >= 0]
+  /// "Mouse X"/"Mouse Y" units per pixel of motion. [Limit: 0 to kMaxMouseSensitivity]
   float mouseSensitivity = 0.1f;
 
   bool operator==(const InputBindings&) const = default;
@@ -64,21 +68,23 @@ std::filesystem::path DefaultBindingsPath();
 
 struct LoadedBindings {
   InputBindings bindings;
-  /// Empty when the file was good or missing; else one message naming the file and
-  /// the key that was wrong (the bindings are then the defaults).
+  /// Empty when the file was good or missing; else one message naming the file, the key
+  /// that was wrong and where the file was kept (the bindings are then the defaults).
   std::string error;
-  /// The file was missing and the defaults were written to it.
+  /// The defaults were written to the file (it was missing, or damaged and kept aside).
   bool wroteDefaults = false;
 };
 
 /// Reads the bindings file. A missing file is created with the defaults (its folder
 /// too). A bad file (unreadable, not JSON, an unknown control or target, a wrong type)
-/// is reported in `error`, logged, left exactly as it was, and the defaults are used.
-/// An empty path gives the defaults and touches nothing.
+/// is reported in `error` and logged, moved aside whole ("bindings.json.damaged-<date>"),
+/// and the defaults are written in its place and used. Files are written by temporary
+/// file, sync and rename (LoadPlayerFile). An empty path gives the defaults and touches
+/// nothing.
 LoadedBindings LoadBindings(const std::filesystem::path& file);
 
 /// Parses bindings from JSON text; `fileName` names the source in errors. On error the
-/// result holds the defaults and `error` says what was wrong.
+/// result holds the defaults and `error` says what was wrong. Logs nothing.
 LoadedBindings ParseBindings(const std::string& text, const std::string& fileName);
 
 /// The bindings as the file's JSON (pretty-printed, sections in a fixed order).

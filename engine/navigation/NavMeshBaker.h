@@ -35,6 +35,11 @@ struct BakeResult {
   int droppedTriangles = 0;
 };
 
+/// The version of the bake: raise it whenever a change to BakeNavMesh (its Recast
+/// parameters, filters or steps) can change what it makes for the same input, so that
+/// meshes kept on disk by an older baker are baked again.
+inline constexpr uint32_t kNavBakerVersion = 1;
+
 /// Bakes `geometry` with `settings` (clamped to their limits first). Never throws.
 /// Cost: from a few milliseconds for a room to a few hundred for a large level.
 BakeResult BakeNavMesh(const NavGeometry& geometry, const NavMeshSettings& settings);

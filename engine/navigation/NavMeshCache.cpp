@@ -1,22 +1,28 @@
 #include "engine/navigation/NavMeshCache.h"
 
+#include "engine/system/SafeFile.h"
+
 #include <fmt/format.h>
 #include <recastnavigation/DetourNavMesh.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 namespace hw {
 
 namespace {
 
-// Raise when the bake pipeline or the file layout changes: older files then miss.
-constexpr uint32_t kFormatVersion = 1;
+// Raise when the file layout changes: older files then miss. (Changes to the bake
+// itself raise kNavBakerVersion.)
+constexpr uint32_t kFormatVersion = 2;
 constexpr std::array<char, 8> kMagic{'H', 'W', 'N', 'A', 'V', 'M', 'S', 'H'};
 constexpr uint32_t kByteOrderMark = 0x01020304;
 // No level's mesh comes near this; a larger file is not read into memory.
@@ -27,7 +33,7 @@ struct FileHeader {
   uint32_t byteOrder;
   uint32_t version;
   uint32_t detourVersion;
-  uint32_t reserved;
+  uint32_t bakerVersion;
   uint64_t hash;
   uint64_t dataSize;
   uint64_t checksum;
@@ -66,6 +72,7 @@ uint64_t NavBakeHash(const NavGeometry& geometry, const NavMeshSettings& setting
   Fnv f;
   f.U32(kFormatVersion);
   f.U32(static_cast<uint32_t>(DT_NAVMESH_VERSION));
+  f.U32(kNavBakerVersion);
   f.F32(settings.agentRadius);
   f.F32(settings.agentHeight);
   f.F32(settings.stepHeight);
@@ -80,6 +87,21 @@ uint64_t NavBakeHash(const NavGeometry& geometry, const NavMeshSettings& setting
   f.U64(geometry.indices.size());
   for (uint32_t i : geometry.indices) f.U32(i);
   return f.value();
+}
+
+std::string EncodeNavMeshCacheFile(uint64_t hash, const NavMeshData& data) {
+  FileHeader header{};
+  header.magic = kMagic;
+  header.byteOrder = kByteOrderMark;
+  header.version = kFormatVersion;
+  header.detourVersion = static_cast<uint32_t>(DT_NAVMESH_VERSION);
+  header.bakerVersion = kNavBakerVersion;
+  header.hash = hash;
+  header.dataSize = data.size();
+  header.checksum = Checksum(data.data(), data.size());
+  std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
+  bytes.append(reinterpret_cast<const char*>(data.data()), data.size());
+  return bytes;
 }
 
 std::filesystem::path DefaultNavMeshCacheDir() {
@@ -127,6 +149,11 @@ std::optional<NavMeshData> NavMeshCache::Load(uint64_t hash, std::string& proble
         fmt::format("{}: written by another version ({}/{})", path.string(), header.version, header.detourVersion);
     return std::nullopt;
   }
+  if (header.bakerVersion != kNavBakerVersion) {
+    problem = fmt::format("{}: baked by another version of the baker ({}, this one is {})", path.string(),
+                          header.bakerVersion, kNavBakerVersion);
+    return std::nullopt;
+  }
   if (header.hash != hash) {
     problem = fmt::format("{}: holds another scene's mesh", path.string());
     return std::nullopt;
@@ -145,6 +172,8 @@ std::optional<NavMeshData> NavMeshCache::Load(uint64_t hash, std::string& proble
     problem = fmt::format("{}: the data is damaged (checksum)", path.string());
     return std::nullopt;
   }
+  // Used now: the last to go when the folder is trimmed.
+  std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now(), ec);
   return data;
 }
 
@@ -158,36 +187,47 @@ bool NavMeshCache::Store(uint64_t hash, const NavMeshData& data, std::string& pr
     problem = fmt::format("{}: cannot make the folder: {}", dir_.string(), ec.message());
     return false;
   }
-  FileHeader header{};
-  header.magic = kMagic;
-  header.byteOrder = kByteOrderMark;
-  header.version = kFormatVersion;
-  header.detourVersion = static_cast<uint32_t>(DT_NAVMESH_VERSION);
-  header.hash = hash;
-  header.dataSize = data.size();
-  header.checksum = Checksum(data.data(), data.size());
-  // A name of our own per process, so two games baking at once never share a file.
-  const std::filesystem::path temp = path.string() + fmt::format(".tmp{}", static_cast<long>(::getpid()));
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(&header), sizeof header);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    out.flush();
-    if (!out) {
-      problem = fmt::format("{}: cannot write", temp.string());
-      out.close();
-      std::filesystem::remove(temp, ec);
-      return false;
-    }
-  }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    problem = fmt::format("{}: cannot move into place: {}", path.string(), ec.message());
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    return false;
-  }
+  const std::string bytes = EncodeNavMeshCacheFile(hash, data);
+  if (!WriteFileAtomically(path, bytes, problem)) return false;
+  Trim(path);
   return true;
+}
+
+void NavMeshCache::Trim(const std::filesystem::path& keep) const {
+  namespace fs = std::filesystem;
+  // A temporary file this old is a killed game's: a live one is renamed in milliseconds.
+  constexpr auto kAbandoned = std::chrono::minutes(10);
+  struct Entry {
+    fs::path path;
+    uintmax_t size;
+    fs::file_time_type used;
+  };
+  std::vector<Entry> files;
+  uintmax_t total = 0;
+  std::error_code ec;
+  const auto now = fs::file_time_type::clock::now();
+  for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const bool cacheFile = name.size() == 16 + 8 && name.ends_with(".navmesh") &&
+                           name.find_first_not_of("0123456789abcdef") == 16;
+    const bool temporary = name.size() > 16 + 8 && name.find(".navmesh.new-") == 16 &&
+                           name.find_first_not_of("0123456789abcdef") == 16;
+    if ((!cacheFile && !temporary) || !it->is_regular_file(ec)) continue;
+    const fs::file_time_type used = it->last_write_time(ec);
+    if (temporary) {
+      if (now - used > kAbandoned) fs::remove(it->path(), ec);
+      continue;
+    }
+    files.push_back({it->path(), it->file_size(ec), used});
+    total += files.back().size;
+  }
+  if (total <= limit_) return;
+  std::sort(files.begin(), files.end(), [](const Entry& a, const Entry& b) { return a.used < b.used; });
+  for (const Entry& e : files) {
+    if (total <= limit_) break;
+    if (e.path == keep) continue;
+    if (fs::remove(e.path, ec)) total -= e.size;
+  }
 }
 
 }  // namespace hw

@@ -10,6 +10,7 @@
 #include <recastnavigation/DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -62,9 +63,12 @@ T ReadAt(const NavMeshData& data, size_t offset) {
   return value;
 }
 
-// Whether the tile data is laid out as its own header says and every index in it points
-// inside its arrays, so that Detour, which follows them unchecked, stays inside the
-// buffer. Our bakes have one tile and no off-mesh links; anything else is refused.
+// Whether the tile data is laid out as its own header says, every index in it points
+// inside its arrays and every position lies inside the tile's bounds, so that Detour,
+// which follows them unchecked, stays inside the buffer and finds what it looks for
+// (its closest-point search reads a null pointer for a polygon whose detail mesh has no
+// boundary edge, a case found by fuzzing the cache file). Our bakes have one tile and
+// no off-mesh links; anything else is refused.
 bool TileDataIsSound(const NavMeshData& data) {
   if (data.size() < sizeof(dtMeshHeader)) return false;
   const auto h = ReadAt<dtMeshHeader>(data, 0);
@@ -75,6 +79,13 @@ bool TileDataIsSound(const NavMeshData& data) {
     if (c < 0 || c > (1 << 24)) return false;
   }
   if (h.polyCount == 0 || h.offMeshConCount != 0 || h.detailMeshCount != h.polyCount) return false;
+  for (float f : {h.walkableHeight, h.walkableRadius, h.walkableClimb}) {
+    if (!std::isfinite(f) || f < 0) return false;
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (!std::isfinite(h.bmin[i]) || !std::isfinite(h.bmax[i]) || h.bmin[i] > h.bmax[i]) return false;
+  }
+  if (!std::isfinite(h.bvQuantFactor) || h.bvQuantFactor <= 0) return false;
   const size_t vertsAt = static_cast<size_t>(Align4(static_cast<int>(sizeof(dtMeshHeader))));
   const size_t polysAt = vertsAt + static_cast<size_t>(Align4(12 * h.vertCount));
   const size_t linksAt = polysAt + static_cast<size_t>(Align4(static_cast<int>(sizeof(dtPoly)) * h.polyCount));
@@ -86,6 +97,23 @@ bool TileDataIsSound(const NavMeshData& data) {
   const size_t end = bvAt + static_cast<size_t>(Align4(static_cast<int>(sizeof(dtBVNode)) * h.bvNodeCount));
   if (end != data.size()) return false;
 
+  // Recast places every vertex on the tile's grid inside its bounds; a little slack for
+  // rounding.
+  auto inside = [&](size_t at) {
+    const auto v = ReadAt<std::array<float, 3>>(data, at);
+    for (int i = 0; i < 3; ++i) {
+      const float slack = 1e-3f * std::max(1.0f, h.bmax[i] - h.bmin[i]);
+      if (!std::isfinite(v[i]) || v[i] < h.bmin[i] - slack || v[i] > h.bmax[i] + slack) return false;
+    }
+    return true;
+  };
+  for (int v = 0; v < h.vertCount; ++v) {
+    if (!inside(vertsAt + static_cast<size_t>(v) * 12)) return false;
+  }
+  for (int v = 0; v < h.detailVertCount; ++v) {
+    if (!inside(detailVertsAt + static_cast<size_t>(v) * 12)) return false;
+  }
+
   for (int p = 0; p < h.polyCount; ++p) {
     const auto poly = ReadAt<dtPoly>(data, polysAt + static_cast<size_t>(p) * sizeof(dtPoly));
     if (poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON || poly.getType() != DT_POLYTYPE_GROUND)
@@ -96,19 +124,27 @@ bool TileDataIsSound(const NavMeshData& data) {
       if (n != 0 && (n & DT_EXT_LINK) == 0 && n - 1 >= h.polyCount) return false;
     }
     const auto pd = ReadAt<dtPolyDetail>(data, detailAt + static_cast<size_t>(p) * sizeof(dtPolyDetail));
-    if (static_cast<long long>(pd.vertBase) + pd.vertCount > h.detailVertCount ||
+    if (pd.triCount == 0 || static_cast<long long>(pd.vertBase) + pd.vertCount > h.detailVertCount ||
         static_cast<long long>(pd.triBase) + pd.triCount > h.detailTriCount)
       return false;
+    bool boundary = false;
     for (int t = 0; t < pd.triCount; ++t) {
       const size_t at = detailTrisAt + (static_cast<size_t>(pd.triBase) + static_cast<size_t>(t)) * 4;
       for (int k = 0; k < 3; ++k) {
         if (data[at + static_cast<size_t>(k)] >= poly.vertCount + pd.vertCount) return false;
+        boundary = boundary || (dtGetDetailTriEdgeFlags(data[at + 3], k) & DT_DETAIL_EDGE_BOUNDARY) != 0;
       }
     }
+    if (!boundary) return false;
   }
   for (int b = 0; b < h.bvNodeCount; ++b) {
     const auto node = ReadAt<dtBVNode>(data, bvAt + static_cast<size_t>(b) * sizeof(dtBVNode));
-    if (node.i >= h.polyCount) return false;  // negative: an escape, which only skips ahead
+    if (node.i >= h.polyCount) return false;
+    // Negative: an escape over a subtree, which must land inside the tree.
+    if (node.i < 0 && static_cast<long long>(b) - node.i > h.bvNodeCount) return false;
+    for (int i = 0; i < 3; ++i) {
+      if (node.bmin[i] > node.bmax[i]) return false;
+    }
   }
   return true;
 }
@@ -233,7 +269,7 @@ struct NavigationSystem::Runtime {
 };
 
 NavigationSystem::NavigationSystem(World& world, Options options)
-    : world_(world), options_(std::move(options)), cache_(options_.cacheDir) {
+    : world_(world), options_(std::move(options)), cache_(options_.cacheDir, options_.cacheLimitBytes) {
   options_.maxAgents = std::max(options_.maxAgents, 1);
   world_.AddSystem(*this);
   SetNavMesh(world_, this);

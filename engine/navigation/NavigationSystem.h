@@ -30,6 +30,8 @@ class NavigationSystem final : public WorldSystem, public NavMesh {
     SettingsSource settings;
     /// Where baked meshes are kept; empty keeps none (every load bakes).
     std::filesystem::path cacheDir;
+    /// The most the kept meshes may hold together (NavMeshCache). [Units: bytes]
+    uintmax_t cacheLimitBytes = kNavMeshCacheLimit;
     /// Agents walking at once; more are left off the mesh, with an error. [Limit: >= 1]
     int maxAgents = 512;
   };

@@ -204,7 +204,9 @@ void BulletPhysics::Impl::Cast(const QueryShape& shape, Vec3 direction, float ma
   std::sort(sorted.begin(), sorted.end(), [](const Hit& a, const Hit& b) {
     return a.fraction != b.fraction ? a.fraction < b.fraction : a.entry->order < b.entry->order;
   });
-  if (nearestOnly && sorted.size() > 1) sorted.resize(1);
+  // erase, not resize(1): GCC 12 at -O3 takes resize's growing branch, which cannot run
+  // here, for a write past the one element (a false -Warray-bounds).
+  if (nearestOnly && sorted.size() > 1) sorted.erase(sorted.begin() + 1, sorted.end());
   for (const Hit& h : sorted) {
     RaycastHit hit;
     hit.point = h.point;

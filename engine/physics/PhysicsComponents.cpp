@@ -114,7 +114,11 @@ PhysicMaterial ReadMaterial(const std::filesystem::path& file, const AssetRef& r
     log::Error("physics material '{}': not a JSON object; defaults used", ref.path);
     return material;
   }
-  for (const auto& [key, value] : json.items()) {
+  for (const auto& item : json.items()) {
+    // Named, not a structured binding: clang before 16 cannot capture a binding in the
+    // lambdas below, and the fuzz build uses clang.
+    const std::string& key = item.key();
+    const nlohmann::json& value = item.value();
     auto number = [&](float& field, float low, float high) {
       if (!value.is_number() || value.get<double>() < low || value.get<double>() > high) {
         log::Error("physics material '{}': '{}' must be a number from {} to {}; default kept", ref.path, key, low,

@@ -192,13 +192,14 @@ Material Material::Load(const ContentRoot& root, const AssetRef& ref) {
     }
     for (const auto& [name, value] : params.items()) {
       if (value.is_number()) {
-        data->params[name] = value.get<float>();
+        data->params[name] = SaturateToFloat(value.get<double>());
       } else if (value.is_string()) {
         data->params[name] = Texture::Load(root, AssetRef{value.get<std::string>()});
       } else if (value.is_array() && value.size() == 4 &&
                  std::all_of(value.begin(), value.end(), [](const auto& v) { return v.is_number(); })) {
         data->params[name] =
-            Color(value[0].get<float>(), value[1].get<float>(), value[2].get<float>(), value[3].get<float>());
+            Color(SaturateToFloat(value[0].get<double>()), SaturateToFloat(value[1].get<double>()),
+                  SaturateToFloat(value[2].get<double>()), SaturateToFloat(value[3].get<double>()));
       } else {
         log::Error("material \"{}\": parameter \"{}\" must be a number, a texture path or [r, g, b, a]", ref.path,
                    name);

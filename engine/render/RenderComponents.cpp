@@ -102,7 +102,8 @@ void render::ApplySceneRenderSettings(World& world, const nlohmann::json* sceneS
       const auto& v = r[key];
       if (v.is_array() && v.size() == 4 &&
           std::all_of(v.begin(), v.end(), [](const auto& e) { return e.is_number(); })) {
-        out = Color(v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>());
+        out = Color(SaturateToFloat(v[0].get<double>()), SaturateToFloat(v[1].get<double>()),
+                    SaturateToFloat(v[2].get<double>()), SaturateToFloat(v[3].get<double>()));
       } else {
         log::Error("scene \"{}\": settings.render.{} must be [r, g, b, a]", sceneName, key);
       }
@@ -110,7 +111,7 @@ void render::ApplySceneRenderSettings(World& world, const nlohmann::json* sceneS
     auto number = [&](const char* key, float& out) {
       if (!r.contains(key)) return;
       if (r[key].is_number()) {
-        out = std::max(0.0f, r[key].get<float>());
+        out = std::max(0.0f, SaturateToFloat(r[key].get<double>()));
       } else {
         log::Error("scene \"{}\": settings.render.{} must be a number", sceneName, key);
       }

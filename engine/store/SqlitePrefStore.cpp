@@ -1,5 +1,7 @@
 #include "engine/store/SqlitePrefStore.h"
 
+#include "engine/store/StoreFiles.h"
+#include "engine/system/SafeFile.h"
 #include "platform/Log.h"
 
 #include <fmt/format.h>
@@ -34,7 +36,7 @@ constexpr int BusyTimeoutMs = 250;
 constexpr char SqliteMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
                                   'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
 constexpr std::size_t SqliteHeaderSize = 100;
-constexpr std::string_view LeftAlone = "; the file was left as it is";
+constexpr std::string_view LeftAlone = "; it was left as it is";
 
 using ValueMap = std::map<std::string, int, std::less<>>;
 
@@ -56,7 +58,9 @@ std::string SqliteText(sqlite3* db) {
 [[noreturn]] void RefuseSqlite(const std::string& path, sqlite3* db, int rc, std::string_view doing) {
   switch (rc & 0xff) {
     case SQLITE_NOTADB:
-      Refuse(path, fmt::format("is not a SQLite database ({}){}", SqliteText(db), LeftAlone));
+      // The first bytes were SQLite's (checked before opening), so the rest of the
+      // header is what is wrong.
+      Refuse(path, fmt::format("is damaged or is not a SQLite database ({}){}", SqliteText(db), LeftAlone));
     case SQLITE_CORRUPT:
       Refuse(path, fmt::format("is damaged ({}){}", SqliteText(db), LeftAlone));
     default:
@@ -69,9 +73,10 @@ bool HoldsData(const std::string& file) {
   return std::filesystem::is_regular_file(file, error) && std::filesystem::file_size(file, error) > 0 && !error;
 }
 
-/// Looks at the file before SQLite may touch it. Returns true when there is nothing
-/// to keep (missing or empty: a fresh store). Refuses anything whose first bytes are
-/// not a SQLite header, so SQLite never opens a file that is not its own.
+/// Looks at the file and its write-ahead log before SQLite may touch them. Returns
+/// true when the file is missing (a fresh store is to be made). Refuses anything
+/// whose first bytes are not a SQLite header, so SQLite never opens a file that is
+/// not its own, and a log SQLite would silently cut short.
 bool CheckFileBeforeOpen(const std::string& path) {
   std::error_code error;
   const auto status = std::filesystem::status(path, error);
@@ -79,6 +84,9 @@ bool CheckFileBeforeOpen(const std::string& path) {
     Refuse(path, fmt::format("cannot be opened: {}", error.message()));
   }
   const bool missing = !std::filesystem::exists(status);
+  if (!missing && std::filesystem::is_directory(status)) {
+    Refuse(path, fmt::format("cannot be opened: it is a folder, not a file{}", LeftAlone));
+  }
   if (!missing && !std::filesystem::is_regular_file(status)) {
     Refuse(path, "cannot be opened: it is not a regular file");
   }
@@ -87,12 +95,12 @@ bool CheckFileBeforeOpen(const std::string& path) {
   char header[SqliteHeaderSize] = {};
   if (!missing) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) Refuse(path, fmt::format("cannot be read: {}", ErrnoText(errno)));
+    if (!file) Refuse(path, fmt::format("cannot be read: {}{}", ErrnoText(errno), LeftAlone));
     headerBytes = std::fread(header, 1, sizeof header, file);
     const bool readFailed = std::ferror(file) != 0;
     const int readError = errno;
     std::fclose(file);
-    if (readFailed) Refuse(path, fmt::format("cannot be read: {}", ErrnoText(readError)));
+    if (readFailed) Refuse(path, fmt::format("cannot be read: {}{}", ErrnoText(readError), LeftAlone));
   }
 
   if (headerBytes == 0) {
@@ -104,6 +112,9 @@ bool CheckFileBeforeOpen(const std::string& path) {
                                "away to start a fresh store",
                                missing ? "missing" : "empty", path));
     }
+    // The game never leaves an empty store (a new one is linked into place whole), so
+    // an empty file is one whose contents were lost.
+    if (!missing) Refuse(path, fmt::format("is empty (0 bytes): whatever progress it held is lost{}", LeftAlone));
     return true;
   }
   if (headerBytes < sizeof SqliteMagic || std::memcmp(header, SqliteMagic, sizeof SqliteMagic) != 0) {
@@ -112,6 +123,10 @@ bool CheckFileBeforeOpen(const std::string& path) {
   }
   if (headerBytes < SqliteHeaderSize) {
     Refuse(path, fmt::format("is damaged (cut short inside its header){}", LeftAlone));
+  }
+  if (const std::string problem = CheckWriteAheadLog(path + "-wal"); !problem.empty()) {
+    Refuse(path, fmt::format("is damaged: its write-ahead log '{}-wal' is ({}); both files were left as they are",
+                             path, problem));
   }
   return false;
 }
@@ -257,6 +272,92 @@ void Execute(sqlite3* db, const std::string& path, std::string_view sql, std::st
   if (rc != SQLITE_DONE) RefuseSqlite(path, db, rc, doing);
 }
 
+int PragmaInt(sqlite3* db, const std::string& path, std::string_view pragma) {
+  const auto rows = RunForText(db, path, pragma, "read");
+  return rows.empty() ? 0 : std::atoi(rows[0].c_str());
+}
+
+/// What CheckContents found in a file that passed.
+struct Contents {
+  ValueMap values;
+  bool hasTable = false;  // false: no tables at all, a database to make the store in
+  bool stamped = false;   // carries the game's application id and schema version
+};
+
+/// Every check of a file SQLite has opened, in the order that gives the clearest
+/// message: damage first, then whose file it is, then its layout and values.
+Contents CheckContents(sqlite3* db, const std::string& path) {
+  CheckIntegrity(db, path);
+  const int applicationId = PragmaInt(db, path, "PRAGMA application_id");
+  if (applicationId != 0 && applicationId != SqlitePrefStore::ApplicationId) {
+    Refuse(path, fmt::format("belongs to another program (its application id is {:#010x}){}",
+                             static_cast<uint32_t>(applicationId), LeftAlone));
+  }
+  const int version = PragmaInt(db, path, "PRAGMA user_version");
+  if (version < 0 || version > SqlitePrefStore::SchemaVersion) {
+    Refuse(path, fmt::format("has schema version {}, which this game does not know (it knows {}): it may come "
+                             "from a newer version of the game{}",
+                             version, SqlitePrefStore::SchemaVersion, LeftAlone));
+  }
+  Contents contents;
+  contents.hasTable = !CheckSchema(db, path);
+  if (contents.hasTable) contents.values = LoadValues(db, path);
+  contents.stamped = applicationId == SqlitePrefStore::ApplicationId && version == SqlitePrefStore::SchemaVersion;
+  return contents;
+}
+
+const std::string CreateTable = "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)";
+
+/// Makes the table and marks the file as the game's, in one transaction.
+void MakeStore(sqlite3* db, const std::string& path) {
+  Execute(db, path, "BEGIN IMMEDIATE", "created");
+  Execute(db, path, CreateTable, "created");
+  Execute(db, path, fmt::format("PRAGMA application_id={}", SqlitePrefStore::ApplicationId), "created");
+  Execute(db, path, fmt::format("PRAGMA user_version={}", SqlitePrefStore::SchemaVersion), "created");
+  Execute(db, path, "COMMIT", "created");
+}
+
+/// A connection to `file`; errors name `path`, the store it is for.
+SqliteDb OpenConnection(const std::string& file, const std::string& path, int flags) {
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(file == MemoryPath ? file.c_str() : SqliteFileName(file).c_str(), &raw,
+                                 flags | SQLITE_OPEN_EXRESCODE, nullptr);
+  SqliteDb db(raw);
+  if (rc != SQLITE_OK) RefuseSqlite(path, db.get(), rc, "opened or created");
+  // A foreign file must not run code of its own (triggers, views) while we look at it.
+  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_busy_timeout(db.get(), BusyTimeoutMs);
+  return db;
+}
+
+/// Makes a new store file under a temporary name, complete and synced, then links it
+/// into place: a crash leaves no file or a whole one, never an empty one. Another game
+/// that made it first wins; its file is then opened.
+void CreateStoreFile(const std::string& path) {
+  const std::string temporary = path + ".new";
+  for (const std::string& leftover : {temporary, temporary + "-journal"}) ::unlink(leftover.c_str());
+  {
+    SqliteDb db = OpenConnection(temporary, path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    try {
+      MakeStore(db.get(), path);
+    } catch (const StoreError&) {
+      db.reset();
+      ::unlink(temporary.c_str());
+      throw;
+    }
+  }
+  std::string error;
+  const bool synced = SyncFile(temporary, error);
+  const bool linked = synced && (::link(temporary.c_str(), path.c_str()) == 0 || errno == EEXIST);
+  const int linkError = errno;
+  ::unlink(temporary.c_str());
+  if (!synced) Refuse(path, fmt::format("cannot be created: {}", error));
+  if (!linked) Refuse(path, fmt::format("cannot be created: {}", ErrnoText(linkError)));
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  SyncFolder(folder.empty() ? std::filesystem::path(".") : folder, error);
+}
+
 }  // namespace
 
 std::string DefaultStorePath() {
@@ -293,43 +394,25 @@ SqlitePrefStore::~SqlitePrefStore() = default;
 std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::string& path) {
   const bool inMemory = path == MemoryPath;
   if (!inMemory && IsDefaultPath(path)) CreateFolders(std::filesystem::path(path).parent_path(), path);
-  const bool fresh = inMemory || CheckFileBeforeOpen(path);
+  if (!inMemory && CheckFileBeforeOpen(path)) CreateStoreFile(path);
 
-  // This SQLite build reads "file:..." names as URIs, whose parameters could turn a
-  // store path into another file, mode or VFS; a path is only ever a path.
-  const std::string sqlitePath = !inMemory && path.rfind("file:", 0) == 0 ? "./" + path : path;
-  sqlite3* raw = nullptr;
-  const int openRc = sqlite3_open_v2(sqlitePath.c_str(), &raw,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE, nullptr);
-  SqliteDb db(raw);
-  if (openRc != SQLITE_OK) RefuseSqlite(path, db.get(), openRc, "opened or created");
-
+  // A file that vanished since it was looked at is not silently made again.
+  SqliteDb db = OpenConnection(path, path, SQLITE_OPEN_READWRITE | (inMemory ? SQLITE_OPEN_CREATE : 0));
   // Until the file has passed every check, closing must not checkpoint: that would
   // copy a write-ahead log into a file we are about to refuse and delete the log.
   sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  // A foreign file must not run code of its own (triggers, views) while we look at it.
-  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-  sqlite3_busy_timeout(db.get(), BusyTimeoutMs);
   if (sqlite3_db_readonly(db.get(), "main") == 1) {
     Refuse(path, fmt::format("cannot be written (it is read-only){}", LeftAlone));
   }
 
   // The first read lets SQLite recover from a crash by its own journal or log, as it
   // should. Nothing of ours writes before all checks have passed.
-  ValueMap values;
-  bool emptySchema = true;
-  if (!fresh) {
-    CheckIntegrity(db.get(), path);
-    emptySchema = CheckSchema(db.get(), path);
-    if (!emptySchema) values = LoadValues(db.get(), path);
-  }
-
-  if (emptySchema) {
-    // Created before the switch to the write-ahead log, so the table lives in the main
-    // file and never only in a log that could be separated from it.
-    Execute(db.get(), path, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)",
-            "created");
+  Contents contents = inMemory ? Contents{} : CheckContents(db.get(), path);
+  if (!contents.hasTable || !contents.stamped) {
+    // A database with no tables yet, or a store from before the file was marked:
+    // made or marked before the switch to the write-ahead log, so the table lives in
+    // the main file and never only in a log that could be separated from it.
+    MakeStore(db.get(), path);
   }
   if (!inMemory) {
     const auto mode = RunForText(db.get(), path, "PRAGMA journal_mode=WAL", "opened");
@@ -346,9 +429,16 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::string& path) 
               "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
               SQLITE_PREPARE_PERSISTENT);
 
-  log::Info("progress store '{}' opened with {} keys", path, values.size());
+  log::Info("progress store '{}' opened with {} keys", path, contents.values.size());
   return std::unique_ptr<SqlitePrefStore>(
-      new SqlitePrefStore(path, std::move(db), std::move(upsert), std::move(values)));
+      new SqlitePrefStore(path, std::move(db), std::move(upsert), std::move(contents.values)));
+}
+
+std::map<std::string, int, std::less<>> SqlitePrefStore::ReadValues(const std::string& path) {
+  if (CheckFileBeforeOpen(path)) Refuse(path, "does not exist");
+  SqliteDb db = OpenConnection(path, path, SQLITE_OPEN_READONLY);
+  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  return CheckContents(db.get(), path).values;
 }
 
 int SqlitePrefStore::GetInt(std::string_view key) const {
@@ -356,7 +446,9 @@ int SqlitePrefStore::GetInt(std::string_view key) const {
   return it == values.end() ? 0 : it->second;
 }
 
-void SqlitePrefStore::SetInt(std::string_view key, int value) {
+void SqlitePrefStore::SetInt(std::string_view key, int value) { Write(key, value); }
+
+bool SqlitePrefStore::Write(std::string_view key, int value) {
   // Memory first: a write that fails still holds for the rest of this run.
   if (auto it = values.find(key); it != values.end()) {
     it->second = value;
@@ -376,7 +468,9 @@ void SqlitePrefStore::SetInt(std::string_view key, int value) {
   if (rc != SQLITE_DONE) {
     log::Error("progress store '{}': key '{}' = {} could not be saved ({}); it holds only until the game closes",
                storePath, key, value, failure);
+    return false;
   }
+  return true;
 }
 
 void SqlitePrefStore::Checkpoint() {
@@ -385,6 +479,13 @@ void SqlitePrefStore::Checkpoint() {
   if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
     log::Error("progress store '{}': checkpoint failed ({})", storePath, SqliteText(db.get()));
   }
+  std::string error;
+  if (!WriteBackup(error)) log::Error("progress store '{}': {}", storePath, error);
+}
+
+bool SqlitePrefStore::WriteBackup(std::string& error) {
+  if (storePath == MemoryPath) return true;
+  return WriteBackupCopy(db.get(), storePath, error);
 }
 
 }  // namespace hw

@@ -4,10 +4,15 @@
 // Durability model: one connection, write-ahead log, full synchronous commits.
 // Every SetInt is its own committed transaction, so a value that SetInt has
 // returned from survives a kill of the process and a power cut. All keys are
-// read into memory on open; GetInt never touches the file.
+// read into memory on open; GetInt never touches the file. A new store file is
+// made under a temporary name and linked into place whole, so a crash never
+// leaves an empty or half-made one.
 //
-// A file that is damaged, is not a database, or belongs to something else is
-// refused and left exactly as it was: Open throws StoreError and the game stops.
+// A file that is damaged, is not a database, belongs to something else or comes
+// from a newer game is refused and left exactly as it was (its write-ahead log
+// too): Open throws StoreError and the game stops. At each scene change the store
+// keeps a last good copy beside the file ("PATH.backup", engine/store/StoreFiles.h),
+// which `hellwave --restore-progress` puts back.
 #include "platform/PrefStore.h"
 
 #include <map>
@@ -43,14 +48,26 @@ std::string DefaultStorePath();
 
 class SqlitePrefStore final : public PrefStore {
  public:
+  /// Written in the file's header (PRAGMA application_id): the file is the game's.
+  static constexpr int ApplicationId = 0x48575053;  // "HWPS"
+  /// The layout of the file (PRAGMA user_version). Files from before it was kept hold
+  /// 0 and the same layout; a higher number is a newer game's and is refused.
+  static constexpr int SchemaVersion = 1;
+
   /// Opens the store at `path`, creating a fresh one when the file is missing or
   /// empty. ":memory:" gives a store that lasts only as long as the object. When
   /// `path` is DefaultStorePath(), its folder is created (with parents, mode 0700).
   /// Throws StoreError, naming the file, when the file cannot be opened or created,
-  /// is not a SQLite database, is damaged, has tables other than the game's, or
-  /// holds a value that is not a 32-bit integer. A refused file is not modified.
-  /// Slow: reads and checks the whole file; call once at start.
+  /// is empty, is not a SQLite database, is damaged (or its write-ahead log is), has
+  /// tables other than the game's, another program's application id or an unknown
+  /// schema version, or holds a value that is not a 32-bit integer. A refused file
+  /// is not modified. Slow: reads and checks the whole file; call once at start.
   static std::unique_ptr<SqlitePrefStore> Open(const std::string& path);
+
+  /// The keys of a store file in a plain rollback journal (a last good copy), read
+  /// through a read-only connection with every check of Open. Throws StoreError as
+  /// Open does; never writes anything.
+  static std::map<std::string, int, std::less<>> ReadValues(const std::string& path);
 
   ~SqlitePrefStore() override;
   SqlitePrefStore(const SqlitePrefStore&) = delete;
@@ -59,9 +76,16 @@ class SqlitePrefStore final : public PrefStore {
   int GetInt(std::string_view key) const override;
   /// Slow: one synchronous commit (milliseconds on a disk); fine a few times a frame.
   void SetInt(std::string_view key, int value) override;
-  /// A passive checkpoint: folds what it can of the write-ahead log into the file
-  /// without waiting for anyone. A failure is logged; nothing is lost by one.
+  /// SetInt that says whether the write was committed (false: it was logged and holds
+  /// only in memory).
+  bool Write(std::string_view key, int value);
+  /// At a scene change: a passive checkpoint, which folds what it can of the
+  /// write-ahead log into the file without waiting for anyone, then WriteBackup.
+  /// Failures are logged; nothing is lost by one.
   void Checkpoint() override;
+  /// Writes the last good copy now (WriteBackupCopy); nothing for ":memory:". False,
+  /// with `error` set, when it cannot; the previous copy then stays.
+  bool WriteBackup(std::string& error);
 
   /// The path the store was opened with, as given.
   const std::string& path() const { return storePath; }

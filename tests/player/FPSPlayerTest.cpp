@@ -492,6 +492,7 @@ TEST(FPSPlayerUse, AUseTapOnAUsableObjectSendsPickUpOnceAndAHoldSendsNothing) {
   EXPECT_EQ(usable->pickUps, 1);
   EXPECT_EQ(usable->activations, 1);
   EXPECT_EQ(usable->user, f.player);
+  EXPECT_EQ(f.fps->objToPickup, nullptr) << "the use is spent: a pickup that takes itself away is not pointed at";
   f.Frames(10);
   EXPECT_EQ(usable->pickUps, 1);
 

@@ -1,5 +1,5 @@
 // The player's bindings file: written with the defaults when missing, read when edited,
-// refused and left alone when bad.
+// kept aside whole and replaced by the defaults when bad.
 #include "engine/input/Bindings.h"
 #include "engine/input/DeviceInput.h"
 #include "engine/input/InputState.h"
@@ -8,10 +8,12 @@
 #include "support/ErrorLines.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,7 +54,7 @@ TEST_F(BindingsFile, AMissingFileIsWrittenWithTheDefaultsAndReadsBackTheSame) {
   EXPECT_TRUE(first.error.empty());
   EXPECT_EQ(first.bindings, DefaultBindings());
   ASSERT_TRUE(fs::exists(file));
-  EXPECT_FALSE(fs::exists(file.string() + ".new"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), {}), 1) << "no temporary file left";
 
   const LoadedBindings second = LoadBindings(file);
   EXPECT_FALSE(second.wroteDefaults);
@@ -76,7 +78,16 @@ TEST_F(BindingsFile, EveryNamedButtonHasADefaultKeyOrMouseButtonAndEveryAxisADef
   for (std::string_view a : NamedAxes()) EXPECT_TRUE(bound(a, false)) << a;
 }
 
-TEST_F(BindingsFile, ABadFileIsReportedByNameLeftUntouchedAndTheDefaultsAreUsed) {
+/// The files beside the bindings file that hold a damaged one kept aside.
+std::vector<fs::path> KeptAside(const fs::path& file) {
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+    if (entry.path().filename().string().starts_with(file.filename().string() + ".damaged-")) kept.push_back(entry.path());
+  }
+  return kept;
+}
+
+TEST_F(BindingsFile, ABadFileIsReportedByNameKeptAsideWholeAndTheDefaultsAreUsedAndWritten) {
   struct Case {
     std::string text;
     std::string says;
@@ -91,6 +102,8 @@ TEST_F(BindingsFile, ABadFileIsReportedByNameLeftUntouchedAndTheDefaultsAreUsed)
       {R"({"mouse": {"Left": 3}})", "mouse.Left"},
       {R"({"mouse": {"Left": ["Fire", 3]}})", "every target must be a string"},
       {R"({"mouseSensitivity": -1})", "mouseSensitivity"},
+      {R"({"mouseSensitivity": 1e300})", "must be a number from 0 to 100"},
+      {R"({"mouseSensitivity": 1e400})", "number overflow"},
       {R"({"gamepad": []})", "\"gamepad\" must be an object"},
   };
   for (const Case& c : cases) {
@@ -99,12 +112,51 @@ TEST_F(BindingsFile, ABadFileIsReportedByNameLeftUntouchedAndTheDefaultsAreUsed)
     errors.clear();
     const LoadedBindings loaded = LoadBindings(file);
     EXPECT_EQ(loaded.bindings, DefaultBindings());
-    EXPECT_FALSE(loaded.wroteDefaults);
+    EXPECT_TRUE(loaded.wroteDefaults);
     EXPECT_NE(loaded.error.find(file.string()), std::string::npos) << loaded.error;
     EXPECT_NE(loaded.error.find(c.says), std::string::npos) << loaded.error;
     ASSERT_EQ(errors.size(), 1u) << "one line in the log";
-    EXPECT_EQ(Read(), c.text) << "the player's file is never overwritten";
+    // The player's file is never overwritten: it is kept aside, named in the message.
+    const std::vector<fs::path> kept = KeptAside(file);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_NE(loaded.error.find(kept[0].string()), std::string::npos) << loaded.error;
+    std::ifstream in(kept[0], std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.text);
+    fs::remove(kept[0]);
+    // The defaults took its place and are read back without a word next time.
+    EXPECT_EQ(Read(), BindingsToJson(DefaultBindings()));
+    errors.clear();
+    EXPECT_TRUE(LoadBindings(file).error.empty());
+    EXPECT_TRUE(errors.empty());
   }
+}
+
+TEST_F(BindingsFile, AFolderInItsPlaceIsKeptAsideWithWhatItHolds) {
+  fs::create_directories(file / "inside");
+  const LoadedBindings loaded = LoadBindings(file);
+  EXPECT_EQ(loaded.bindings, DefaultBindings());
+  EXPECT_NE(loaded.error.find("cannot be read"), std::string::npos) << loaded.error;
+  ASSERT_EQ(KeptAside(file).size(), 1u);
+  EXPECT_TRUE(fs::is_directory(KeptAside(file)[0] / "inside")) << "kept whole, with what it held";
+  EXPECT_EQ(Read(), BindingsToJson(DefaultBindings()));
+}
+
+TEST_F(BindingsFile, AnUnreadableFileIsKeptAsideToo) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root can read any file";
+  Write("{}");
+  fs::permissions(file, fs::perms::none);
+  const LoadedBindings loaded = LoadBindings(file);
+  EXPECT_EQ(loaded.bindings, DefaultBindings());
+  EXPECT_NE(loaded.error.find("Permission denied"), std::string::npos) << loaded.error;
+  ASSERT_EQ(KeptAside(file).size(), 1u);
+  EXPECT_EQ(Read(), BindingsToJson(DefaultBindings()));
+}
+
+TEST_F(BindingsFile, AControlWithAnEmptyListIsUnboundAndTheFileWritesBackTheSame) {
+  const LoadedBindings loaded = ParseBindings(R"({"gamepad": {"a": "Jump", "righttrigger": []}})", "b.json");
+  ASSERT_TRUE(loaded.error.empty()) << loaded.error;
+  EXPECT_FALSE(loaded.bindings.controls.contains("pad:righttrigger"));
+  EXPECT_EQ(ParseBindings(BindingsToJson(loaded.bindings), "b.json").bindings, loaded.bindings);
 }
 
 TEST_F(BindingsFile, AnEditedSectionReplacesThatDevicesDefaultsAndTheOthersStay) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -497,17 +498,17 @@ std::string Resealed(std::string file) {
     h ^= static_cast<unsigned char>(file[i]);
     h *= 0x100000001b3ull;
   }
-  std::memcpy(file.data() + 40, &h, sizeof h);
+  file.replace(40, sizeof h, reinterpret_cast<const char*>(&h), sizeof h);
   return file;
 }
 
 // Adds `delta` to the 32-bit integer of the Detour tile header at `field` (bytes from
 // the start of the Detour data: 0 magic, 24 polygon count, 28 vertex count).
 std::string Bumped(std::string file, size_t field, int32_t delta) {
-  int32_t v;
-  std::memcpy(&v, file.data() + 48 + field, sizeof v);
+  int32_t v = 0;
+  file.copy(reinterpret_cast<char*>(&v), sizeof v, 48 + field);
   v += delta;
-  std::memcpy(file.data() + 48 + field, &v, sizeof v);
+  file.replace(48 + field, sizeof v, reinterpret_cast<const char*>(&v), sizeof v);
   return Resealed(std::move(file));
 }
 
@@ -516,6 +517,13 @@ TEST(NavMeshCacheUse, ADamagedCacheFileIsIgnoredAndReplacedByANewBake) {
     const char* name;
     std::function<std::string(std::string)> damage;
   };
+  // GCC 12 at -O3 takes each string here for one that may be in its 15-byte inline
+  // buffer and calls the in-range writes below overflows (or reads of bytes it has not
+  // seen written): false -Wstringop-overflow and -Wmaybe-uninitialized. Every string is a
+  // whole cache file of several hundred bytes, and at() would throw before any overrun.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
   const Case cases[] = {
       {"empty", [](std::string) { return std::string(); }},
       {"cut inside the header", [](std::string s) { return s.substr(0, 20); }},
@@ -528,17 +536,22 @@ TEST(NavMeshCacheUse, ADamagedCacheFileIsIgnoredAndReplacedByANewBake) {
        }},
       {"another magic",
        [](std::string s) {
-         s[0] = 'X';
+         s.at(0) = 'X';
          return s;
        }},
       {"another format version",
        [](std::string s) {
-         s[12] ^= 0x7f;
+         s.at(12) ^= 0x7f;
+         return s;
+       }},
+      {"another baker version",
+       [](std::string s) {
+         s.at(20) ^= 0x01;
          return s;
        }},
       {"another hash in the header",
        [](std::string s) {
-         s[24] ^= 0x01;
+         s.at(24) ^= 0x01;
          return s;
        }},
       {"text instead of a mesh", [](std::string s) { return std::string(s.size(), 'a'); }},
@@ -547,6 +560,7 @@ TEST(NavMeshCacheUse, ADamagedCacheFileIsIgnoredAndReplacedByANewBake) {
       {"more polygons said than stored", [](std::string s) { return Bumped(std::move(s), 24, 1); }},
       {"fewer vertices said than used", [](std::string s) { return Bumped(std::move(s), 28, -1); }},
   };
+#pragma GCC diagnostic pop
   NavFixture f(FloorWithWall());
   f.Load();
   const std::filesystem::path file = OnlyCacheFile(f.cacheDir.Path());
@@ -598,6 +612,43 @@ TEST(NavMeshCacheUse, CacheFolderFollowsXdgCacheHome) {
   };
   restore("XDG_CACHE_HOME", oldXdg, keepXdg);
   restore("HOME", oldHome, keepHome);
+}
+
+TEST(NavMeshCacheUse, TheFolderIsKeptUnderItsLimitByDroppingTheMeshesUsedLongestAgo) {
+  namespace fs = std::filesystem;
+  test::TempDir dir("hellwave-navcache");
+  const NavMeshData mesh(10000, 7);  // about 10 kB a file with its header
+  NavMeshCache cache(dir.Path(), 25000);
+  std::string problem;
+  // Somebody else's file in the folder, and a temporary file a killed game left long ago.
+  const fs::path foreign = dir.Path() / "notes.txt", abandoned = dir.Path() / "00000000000000aa.navmesh.new-99999";
+  std::ofstream(foreign) << "mine";
+  std::ofstream(abandoned) << "half";
+  fs::last_write_time(abandoned, fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+  auto age = [&](uint64_t hash, int minutes) {
+    fs::last_write_time(cache.FileFor(hash), fs::file_time_type::clock::now() - std::chrono::minutes(minutes));
+  };
+  ASSERT_TRUE(cache.Store(1, mesh, problem)) << problem;
+  age(1, 30);
+  ASSERT_TRUE(cache.Store(2, mesh, problem)) << problem;
+  age(2, 20);
+  // Loading 1 marks it as used: 2 is now the one used longest ago.
+  ASSERT_TRUE(cache.Load(1, problem)) << problem;
+  ASSERT_TRUE(cache.Store(3, mesh, problem)) << problem;
+
+  EXPECT_TRUE(fs::exists(cache.FileFor(1)));
+  EXPECT_FALSE(fs::exists(cache.FileFor(2)));
+  EXPECT_TRUE(fs::exists(cache.FileFor(3)));
+  EXPECT_TRUE(fs::exists(foreign)) << "only the cache's own files are ever removed";
+  EXPECT_FALSE(fs::exists(abandoned));
+
+  // A mesh larger than the whole limit is still kept, alone.
+  NavMeshCache small(dir.Path(), 1000);
+  ASSERT_TRUE(small.Store(4, mesh, problem)) << problem;
+  EXPECT_TRUE(fs::exists(small.FileFor(4)));
+  EXPECT_FALSE(fs::exists(small.FileFor(1)));
+  EXPECT_FALSE(fs::exists(small.FileFor(3)));
 }
 
 // ---- settings from the scene file -----------------------------------------------------------

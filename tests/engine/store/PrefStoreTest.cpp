@@ -1,5 +1,7 @@
 #include "engine/store/SqlitePrefStore.h"
 
+#include "engine/store/StoreFixture.h"
+#include "engine/store/StoreFiles.h"
 #include "platform/Log.h"
 
 #include <fmt/format.h>
@@ -17,7 +19,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -26,56 +30,7 @@
 namespace hw {
 namespace {
 
-namespace fs = std::filesystem;
-
-/// The store tests' folder: one store file name by default.
-class TempDir : public test::TempDir {
- public:
-  TempDir() : test::TempDir("hellwave-store") {}
-  std::string File(std::string_view name = "progress.db") const { return test::TempDir::File(name); }
-};
-
-std::string ReadBytes(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& file, std::string_view bytes) {
-  std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-/// Runs SQL on a file through a plain SQLite connection, the way another program would.
-void RunSql(const std::string& file, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  char* error = nullptr;
-  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-  const std::string message = error ? error : "";
-  sqlite3_free(error);
-  sqlite3_close(db);
-  ASSERT_EQ(rc, SQLITE_OK) << message;
-}
-
-enum class ChildEnd { Exit, Kill };
-
-/// Runs `work` in a child process that then dies without closing anything, as a
-/// crashed or killed game would. Returns true when `work` returned true.
-bool RunInChildThatDies(const std::function<bool()>& work, ChildEnd end) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    bool ok = false;
-    try {
-      ok = work();
-    } catch (...) {
-    }
-    if (end == ChildEnd::Kill && ok) ::kill(::getpid(), SIGKILL);
-    ::_exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return end == ChildEnd::Kill ? WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL
-                               : WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using namespace storetest;
 
 std::unique_ptr<SqlitePrefStore> OpenOrFail(const std::string& path) {
   try {
@@ -206,11 +161,32 @@ TEST_F(PrefStoreReopen, KeyWithoutCharactersIsSavedWhateverItsPointer) {
   EXPECT_EQ(store->GetInt(""), 9);
 }
 
-TEST_F(PrefStoreReopen, EmptyFileIsAFreshStoreAndBecomesOne) {
-  WriteBytes(dir.File(), "");
+TEST_F(PrefStoreReopen, ANewFileIsMadeWholeUnderATemporaryNameAndMarkedAsTheGames) {
   auto store = WriteThenReopen({{"FirstRun", 1}});
   ASSERT_TRUE(store);
   EXPECT_EQ(store->GetInt("FirstRun"), 1);
+  EXPECT_FALSE(fs::exists(dir.File("progress.db.new")));
+  EXPECT_EQ(QueryText(dir.File(), "PRAGMA application_id"), std::to_string(SqlitePrefStore::ApplicationId));
+  EXPECT_EQ(QueryText(dir.File(), "PRAGMA user_version"), std::to_string(SqlitePrefStore::SchemaVersion));
+}
+
+TEST_F(PrefStoreReopen, AStoreFromBeforeTheFileWasMarkedOpensWithItsKeysAndIsMarked) {
+  RunSql(dir.File(), "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
+                     "INSERT INTO prefs VALUES('Gold', 1500), ('LevelUnlock', 4);");
+  auto store = OpenOrFail(dir.File());
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->GetInt("Gold"), 1500);
+  EXPECT_EQ(store->GetInt("LevelUnlock"), 4);
+  store.reset();
+  EXPECT_EQ(QueryText(dir.File(), "PRAGMA user_version"), std::to_string(SqlitePrefStore::SchemaVersion));
+}
+
+TEST_F(PrefStoreReopen, ALeftoverOfACreationCutShortIsNeverTakenForTheStore) {
+  WriteBytes(dir.File("progress.db.new"), Garbage(4096));
+  auto store = WriteThenReopen({{"Map", 2}});
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->GetInt("Map"), 2);
+  EXPECT_FALSE(fs::exists(dir.File("progress.db.new")));
 }
 
 TEST_F(PrefStoreReopen, PathStartingWithFileIsAPlainFileNotAUri) {
@@ -289,61 +265,20 @@ struct BadFile {
   const char* expected;                      // part of the message
 };
 
-std::string Garbage(std::size_t size) {
-  std::string bytes(size, '\0');
-  unsigned state = 12345;
-  for (char& byte : bytes) byte = static_cast<char>((state = state * 1103515245u + 12345u) >> 16);
-  return bytes;
-}
-
-/// A store of several pages, written and closed by the store itself.
-void FillStore(const TempDir& dir) {
-  auto store = SqlitePrefStore::Open(dir.File());
-  for (int i = 0; i < 400; ++i) store->SetInt(fmt::format("Key number {:04} with some length", i), i);
-}
-
-void PrepareTruncatedStore(const TempDir& dir) {
-  FillStore(dir);
-  const auto size = fs::file_size(dir.File());
-  ASSERT_GE(size, 4u * 4096u) << "needs several pages to cut";
-  fs::resize_file(dir.File(), size / 2);
-}
-
-/// Overwrites the key index's first page: reading the table alone would not notice.
-void PrepareDamagedIndex(const TempDir& dir) {
-  FillStore(dir);
-  sqlite3* db = nullptr;
-  sqlite3_stmt* stmt = nullptr;
-  ASSERT_EQ(sqlite3_open(dir.File().c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT pageno, pgsize FROM dbstat WHERE name = 'sqlite_autoindex_prefs_1' AND path = '/'",
-                               -1, &stmt, nullptr),
-            SQLITE_OK);
-  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-  const auto page = sqlite3_column_int64(stmt, 0), pageSize = sqlite3_column_int64(stmt, 1);
-  sqlite3_finalize(stmt);
-  sqlite3_close(db);
-  std::fstream file(dir.File(), std::ios::binary | std::ios::in | std::ios::out);
-  file.seekp((page - 1) * pageSize);
-  const std::string garbage = Garbage(static_cast<std::size_t>(pageSize));
-  file.write(garbage.data(), pageSize);
-}
-
-std::function<void(const TempDir&)> Sql(std::string sql) {
-  return [sql](const TempDir& dir) { RunSql(dir.File(), sql); };
-}
-std::function<void(const TempDir&)> Bytes(std::string bytes) {
-  return [bytes](const TempDir& dir) { WriteBytes(dir.File(), bytes); };
-}
-
-const std::string PrefsTable = "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);";
-
 const BadFile BadFiles[] = {
     {"Garbage", Bytes(Garbage(4096)), "is not a SQLite database"},
     {"TextFile", Bytes("Gold=1000\nLevelUnlock=3\n"), "is not a SQLite database"},
     {"HeaderCutShort", Bytes(std::string("SQLite format 3\0\x10\x00", 18)), "cut short"},
     {"HeaderThenGarbage", Bytes(std::string("SQLite format 3\0", 16) + Garbage(4080)), "is not a SQLite database"},
+    {"Empty", Bytes(""), "is empty (0 bytes)"},
     {"TruncatedStore", PrepareTruncatedStore, "is damaged"},
+    {"GarbledHeader", PrepareGarbledHeader, "is damaged"},
+    {"GarbledTablePage", PrepareGarbledTablePage, "is damaged"},
     {"DamagedIndex", PrepareDamagedIndex, "is damaged"},
+    {"GarbledLogHeader", PrepareGarbledLogHeader, "write-ahead log"},
+    {"GarbledLogFrame", PrepareGarbledLogFrame, "frame 3 does not check out"},
+    {"ForeignApplicationId", Sql(PrefsTable + "PRAGMA application_id=1234;"), "belongs to another program"},
+    {"NewerSchemaVersion", Sql(PrefsTable + "PRAGMA user_version=2;"), "schema version 2"},
     {"ForeignTable", Sql("CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1);"),
      "table 'scores'"},
     {"PrefsBesideForeignTable", Sql(PrefsTable + "CREATE TABLE saves(slot INTEGER);"), "table 'saves'"},
@@ -377,12 +312,14 @@ TEST_P(PrefStoreRefusal, IsRefusedByNameAndLeftByteForByte) {
   GetParam().make(dir);
   ASSERT_TRUE(fs::exists(path));
   const std::string before = ReadBytes(path);
+  const std::string logBefore = ReadBytes(path + "-wal");
 
   const auto refusal = RefusalOf(path);
   ASSERT_TRUE(refusal) << "opened a bad file";
   EXPECT_NE(refusal->find("'" + path + "'"), std::string::npos) << *refusal;
   EXPECT_NE(refusal->find(GetParam().expected), std::string::npos) << *refusal;
   EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(ReadBytes(path + "-wal"), logBefore);
   // A second try sees the same file and says the same.
   EXPECT_EQ(RefusalOf(path), refusal);
 }
@@ -483,6 +420,137 @@ TEST(PrefStoreWriteFailure, IsLoggedWithFileAndKeyAndStillReadBackInThisRun) {
   ASSERT_TRUE(again);
   EXPECT_EQ(again->GetInt("Gold"), 10);
   EXPECT_EQ(again->GetInt("LevelUnlock"), 2);
+}
+
+// ---------------------------------------------------------------------------
+// The last good copy kept at scene changes, and putting it back.
+
+using Values = std::map<std::string, int, std::less<>>;
+
+TEST(PrefStoreBackup, ACheckpointKeepsALastGoodCopyThatIsWholeOnItsOwn) {
+  TempDir dir;
+  auto store = OpenOrFail(dir.File());
+  ASSERT_TRUE(store);
+  store->SetInt("Gold", 1000);
+  store->SetInt("Map", 2);
+  test::ErrorLines errors;
+  store->Checkpoint();
+  store->SetInt("Gold", 5);  // after the copy: not in it
+  EXPECT_TRUE(errors.lines.empty()) << errors.lines.front();
+
+  const std::string backup = BackupPathOf(dir.File());
+  EXPECT_EQ(SqlitePrefStore::ReadValues(backup), (Values{{"Gold", 1000}, {"Map", 2}}));
+  EXPECT_EQ(QueryText(backup, "PRAGMA journal_mode"), "delete") << "one file, no log beside it";
+  for (const char* leftover : {".new", ".new-journal", "-wal"}) EXPECT_FALSE(fs::exists(backup + leftover)) << leftover;
+}
+
+TEST(PrefStoreBackup, ACopyThatCannotBeWrittenLeavesThePreviousOneWhole) {
+  TempDir dir;
+  auto store = OpenOrFail(dir.File());
+  ASSERT_TRUE(store);
+  store->SetInt("LevelUnlock", 4);
+  store->Checkpoint();
+  const std::string backup = BackupPathOf(dir.File());
+  const std::string before = ReadBytes(backup);
+
+  // Something that is not ours where the new copy is written.
+  fs::create_directories(backup + ".new/in-the-way");
+  store->SetInt("LevelUnlock", 5);
+  std::string error;
+  EXPECT_FALSE(store->WriteBackup(error));
+  EXPECT_NE(error.find("'" + backup + "'"), std::string::npos) << error;
+  EXPECT_EQ(ReadBytes(backup), before);
+  EXPECT_EQ(SqlitePrefStore::ReadValues(backup), (Values{{"LevelUnlock", 4}}));
+  {
+    test::ErrorLines errors;
+    store->Checkpoint();
+    EXPECT_EQ(errors.lines.size(), 1u) << "logged, and the game goes on";
+  }
+
+  // What a crash in the middle of a copy leaves is simply written over next time.
+  fs::remove_all(backup + ".new");
+  WriteBytes(backup + ".new", Garbage(8192));
+  WriteBytes(backup + ".new-journal", Garbage(512));
+  EXPECT_TRUE(store->WriteBackup(error)) << error;
+  EXPECT_EQ(SqlitePrefStore::ReadValues(backup), (Values{{"LevelUnlock", 5}}));
+  EXPECT_FALSE(fs::exists(backup + ".new-journal"));
+}
+
+/// A store with a last good copy (Gold 1500, LevelUnlock 3) and later writes (Gold 2000)
+/// only in its write-ahead log, as a killed game leaves it.
+void StoreWithBackupAndLaterWrites(const TempDir& dir) {
+  ASSERT_TRUE(RunInChildThatDies(
+      [&] {
+        auto store = SqlitePrefStore::Open(dir.File());
+        store->SetInt("Gold", 1500);
+        store->SetInt("LevelUnlock", 3);
+        std::string error;
+        if (!store->WriteBackup(error)) return false;
+        store->SetInt("Gold", 2000);
+        (void)store.release();
+        return true;
+      },
+      ChildEnd::Kill));
+}
+
+TEST(PrefStoreRestore, PutsTheCopyBackAndKeepsTheStoreAndItsLogAsideUnderOneName) {
+  TempDir dir;
+  StoreWithBackupAndLaterWrites(dir);
+  Garble(dir.File(), 16, 84);
+  const std::string file = ReadBytes(dir.File()), log = ReadBytes(dir.File() + "-wal");
+  ASSERT_FALSE(log.empty());
+
+  const RestoreReport report = RestoreProgress(dir.File());
+  ASSERT_EQ(report.outcome, RestoreReport::Outcome::Restored) << report.lines;
+  EXPECT_NE(report.lines.find("(saved "), std::string::npos) << report.lines;
+  EXPECT_NE(report.lines.find("2 keys"), std::string::npos) << report.lines;
+  std::vector<fs::path> aside;
+  for (const auto& entry : fs::directory_iterator(dir.Path())) {
+    if (entry.path().filename().string().starts_with("progress.db.damaged-")) aside.push_back(entry.path());
+  }
+  std::sort(aside.begin(), aside.end());
+  ASSERT_EQ(aside.size(), 3u) << report.lines;  // the file, its index (-shm) and its log
+  EXPECT_EQ(ReadBytes(aside[0].string()), file);
+  EXPECT_EQ(aside[2].string(), aside[0].string() + "-wal");
+  EXPECT_EQ(ReadBytes(aside[2].string()), log) << "the log goes with its file, never onto the copy";
+  EXPECT_NE(report.lines.find(aside[0].string()), std::string::npos) << report.lines;
+
+  auto store = OpenOrFail(dir.File());
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->GetInt("Gold"), 1500);
+  EXPECT_EQ(store->GetInt("LevelUnlock"), 3);
+  EXPECT_TRUE(fs::exists(BackupPathOf(dir.File()))) << "the copy stays";
+}
+
+TEST(PrefStoreRestore, WithoutAUsableCopyNothingIsChanged) {
+  TempDir dir;
+  StoreWithBackupAndLaterWrites(dir);
+  Garble(dir.File(), 16, 84);
+  const std::string file = ReadBytes(dir.File());
+  const std::string backup = BackupPathOf(dir.File());
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    RestoreReport::Outcome outcome;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"no copy", [&] { fs::remove(backup); }, RestoreReport::Outcome::NoBackup, "has no last good copy"},
+      {"a damaged copy", [&] { WriteBytes(backup, Garbage(4096)); }, RestoreReport::Outcome::BackupDamaged,
+       "cannot be used either"},
+      {"an empty copy", [&] { WriteBytes(backup, ""); }, RestoreReport::Outcome::BackupDamaged, "is empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    const RestoreReport report = RestoreProgress(dir.File());
+    EXPECT_EQ(report.outcome, c.outcome);
+    EXPECT_NE(report.lines.find(c.says), std::string::npos) << report.lines;
+    EXPECT_NE(report.lines.find("nothing was changed"), std::string::npos) << report.lines;
+    EXPECT_EQ(ReadBytes(dir.File()), file);
+    // The file, its log and index, and the copy when there is one.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), c.outcome == RestoreReport::Outcome::NoBackup ? 3 : 4);
+  }
 }
 
 // ---------------------------------------------------------------------------
