@@ -10,40 +10,26 @@
 #include "engine/render/Renderers.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/ui/UIPointer.h"
-#include "engine/window/Window.h"
 #include "platform/Particles.h"
 #include "platform/Render.h"
 #include "platform/Screen.h"
 #include "platform/World.h"
 #include "support/ContentRoots.h"
 
+#include "BenchWindow.h"
+
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <fmt/format.h>
 
 #include <cmath>
-#include <ctime>
 #include <numbers>
 
 namespace hw {
 namespace {
 
-double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// One window for the whole run: opening one is slow and not what is measured.
-Window* TheWindow() {
-  static std::unique_ptr<Window> window = [] {
-    std::string error;
-    auto w = Window::Open({.width = 1280, .height = 720, .vsync = false, .title = "Hellwave bench"}, error);
-    if (!w) fmt::print(stderr, "no window: {}\n", error);
-    return w;
-  }();
-  return window.get();
-}
+using bench::ThreadCpuSeconds;
+using bench::TheWindow;
 
 void Build50LitMeshes(World& world) {
   GameObject& eye = world.CreateObject("Camera");

@@ -9,6 +9,8 @@ find_package(spdlog REQUIRED)
 find_package(fmt REQUIRED)
 find_package(glm REQUIRED)
 find_package(Threads REQUIRED)
+# glTF models (engine/render/GltfLoader.cpp): a shared library with its own JSON reader.
+find_package(TinyGLTF REQUIRED)
 
 # Recast/Detour ship no pkg-config or CMake files on Debian: headers and plain libraries.
 find_path(RECAST_INCLUDE_DIR recastnavigation/Recast.h REQUIRED)
@@ -23,7 +25,7 @@ add_library(hellwave_deps INTERFACE)
 target_link_libraries(hellwave_deps INTERFACE
   PkgConfig::SQLITE3 PkgConfig::SDL2 PkgConfig::EPOXY PkgConfig::BULLET
   ${RECAST_LIBRARY} ${DETOUR_LIBRARY} ${DETOUR_CROWD_LIBRARY}
-  nlohmann_json::nlohmann_json spdlog::spdlog fmt::fmt glm::glm Threads::Threads)
+  nlohmann_json::nlohmann_json TinyGLTF::TinyGLTF spdlog::spdlog fmt::fmt glm::glm Threads::Threads)
 target_include_directories(hellwave_deps SYSTEM INTERFACE ${RECAST_INCLUDE_DIR} ${STB_INCLUDE_DIR} ${TWEENY_INCLUDE_DIR})
 target_compile_definitions(hellwave_deps INTERFACE GLM_FORCE_XYZW_ONLY
   HELLWAVE_FONT_DIR="/usr/share/fonts/truetype/dejavu")

@@ -174,6 +174,14 @@ class Animation : public Component {
   bool isPlaying() const;
   /// Poses the tree from the current states now, without advancing time.
   void Sample();
+  /// Takes the pose the objects are in now (as a ragdoll's bodies left them, or as game
+  /// code put them) as a clip of its own: every position, rotation and scale that one of
+  /// the component's clips moves, held where it is. The clip is added under `name`
+  /// (replacing a clip of that name) and played at full weight at once, stopping the
+  /// others as `mode` says; a CrossFade that follows then starts from this pose without
+  /// a jump ("standup" after lying as a ragdoll). The clip holds (ClampForever) until a
+  /// fade or Stop ends it.
+  void CapturePose(std::string name = "pose", PlayMode mode = PlayMode::StopAll);
 
   /// The state of the named clip; null when the component has no such clip (check
   /// before use: a scene may lack an optional clip).

@@ -236,6 +236,30 @@ class Light : public Component {
   static void Describe(ComponentType<Light>& type);
 };
 
+/// A short-lived point light: the flash of a shot, an explosion. It shines from
+/// `position` and fades to nothing over `duration` seconds of scaled time; it is no object
+/// and needs no clean-up. Lights objects as a point light does, within the quality
+/// preset's lights per object.
+struct LightFlash {
+  Vec3 position{0};
+  Color color{1, 0.8f, 0.55f, 1};
+  /// At its start; it falls off to 0 by the end. [Limit: >= 0]
+  float intensity = 2;
+  /// [Units: world units] [Limit: >= 0]
+  float range = 8;
+  /// [Units: scaled seconds] [Limit: > 0]
+  float duration = 0.08f;
+};
+
+/// Lights `flash` in `world` from now (any component may: a weapon at each shot, a
+/// grenade when it goes off). At most kMaxLightFlashes shine at once; beyond that a new
+/// flash takes the place of the one nearest its end. A flash with no duration, range or
+/// intensity is ignored.
+void FlashLight(World& world, const LightFlash& flash);
+inline constexpr int kMaxLightFlashes = 16;
+/// The flashes shining in `world` now, each with the intensity it has at this moment.
+std::vector<LightFlash> ActiveLightFlashes(World& world);
+
 enum class FogMode { Linear = 0, Exponential = 1, ExponentialSquared = 2 };
 
 /// Scene-wide lighting and fog. Reached through RenderSettingsOf(world()); changes show
@@ -253,6 +277,13 @@ struct RenderSettings {
   /// [Units: world units]
   float fogStartDistance = 0;
   float fogEndDistance = 300;
+  /// The sky that cameras clearing to the skybox show: `skyColor` overhead fading to
+  /// `skyHorizonColor` at the horizon, `skyGroundColor` below it, with drifting clouds
+  /// covering `skyClouds` of it. [Limit: 0 to 1] for the clouds.
+  Color skyColor{0.30f, 0.42f, 0.62f, 1};
+  Color skyHorizonColor{0.68f, 0.71f, 0.74f, 1};
+  Color skyGroundColor{0.22f, 0.21f, 0.20f, 1};
+  float skyClouds = 0.35f;
 };
 
 /// The render settings of `world`. (World.h has no slot for them, hence the free

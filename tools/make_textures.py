@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
-"""Draws Hellwave's HUD pictures into content/textures/.
+"""Draws Hellwave's HUD and menu pictures into content/textures/.
 
     python3 tools/make_textures.py            # writes content/textures/*.png
     python3 tools/make_textures.py OUTDIR     # somewhere else
 
-The reticles are white with their shape in the alpha channel, so the game tints them
-with the colour it wants (the reticle colours of the player). The pain vignette is dark
+The HUD and menu marks (reticles, hit marker, the padlock of locked weapons and levels)
+are white with their shape in the alpha channel, so the game tints them with the colour
+it wants (the reticle colours of the player, the menus' amber). The pain vignette is dark
 red, clear in the middle and thickening toward the edges and corners: the player's pain
 flash and low-health overlay stretch it over the whole screen. Shapes are drawn with
-4 × 4 supersampling for soft edges. Output is byte-identical from run to run; only the
-standard library is used.
+4 × 4 supersampling for soft edges. The menus' backdrop (ui_backdrop.png) is the theme's
+dark red-brown, lit from the top and shaded at the edges, with a little grain. Output is
+byte-identical from run to run; only the standard library is used.
 """
 
 import math
@@ -87,6 +89,14 @@ def write_png(path, rows, width=SIZE, height=SIZE, channels=4):
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
+def padlock(x, y):
+    # A shackle (an arch) over a body with a keyhole.
+    body = -0.62 <= x <= 0.62 and -0.85 <= y <= 0.05 and not (math.hypot(x, y + 0.3) <= 0.13 or (abs(x) <= 0.05 and -0.62 <= y <= -0.3))
+    r = math.hypot(x, y - 0.05)
+    shackle = y >= 0.05 and 0.28 <= r <= 0.44 or (0.28 <= abs(x) <= 0.44 and -0.05 <= y <= 0.05)
+    return body or shackle
+
+
 WHITE = (255, 255, 255)
 PAIN_RED = (200, 16, 12)
 PICTURES = {
@@ -94,7 +104,29 @@ PICTURES = {
     "reticle_pickup": (pickup, WHITE),
     "hitmarker": (hitmarker, WHITE),
     "pain_vignette": (pain_vignette, PAIN_RED),
+    "ui_padlock": (padlock, WHITE),
 }
+
+BACKDROP_W, BACKDROP_H = 320, 180
+
+
+def backdrop():
+    """Rows of RGBA: light from the top centre, darker corners, fine grain."""
+    state = 12345
+    rows = []
+    for py in range(BACKDROP_H):
+        row = bytearray()
+        for px in range(BACKDROP_W):
+            u = px / (BACKDROP_W - 1) * 2 - 1
+            v = py / (BACKDROP_H - 1)
+            light = max(0.0, 1 - math.hypot(u * 0.8, (v - 0.05) * 1.4))
+            state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+            grain = (state / 0x7FFFFFFF - 0.5) * 0.025
+            base = 0.045 + 0.11 * light ** 1.6 + grain
+            rgb = (base * 1.35, base * 0.82, base * 0.78)
+            row += bytes([max(0, min(255, round(c * 255))) for c in rgb] + [255])
+        rows.append(bytes(row))
+    return rows
 
 
 def main():
@@ -105,6 +137,9 @@ def main():
         path = os.path.join(out_dir, name + ".png")
         write_png(path, render(shape, rgb))
         print(f"{name}.png  {os.path.getsize(path)} bytes")
+    path = os.path.join(out_dir, "ui_backdrop.png")
+    write_png(path, backdrop(), BACKDROP_W, BACKDROP_H)
+    print(f"ui_backdrop.png  {os.path.getsize(path)} bytes")
 
 
 if __name__ == "__main__":

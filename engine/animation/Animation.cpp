@@ -1,5 +1,6 @@
 #include "engine/animation/AnimationRuntime.h"
 #include "engine/animation/AnimationSystem.h"
+#include "engine/render/ModelNodes.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 
@@ -42,6 +43,16 @@ Vec4 ReadCurrent(const Runtime::Channel& ch) {
     }
   }
   return Vec4(0);
+}
+
+// Where the unclaimed share of a pose goes: a model's node rests in the model's pose,
+// anything else where it was when first animated.
+Vec4 RestOf(const Runtime::Channel& ch) {
+  Vec4 rest;
+  if (const auto* node = ch.object->GetComponent<ModelNode>(); node && node->RestValue(static_cast<int>(ch.kind), rest)) {
+    return rest;
+  }
+  return ReadCurrent(ch);
 }
 
 void Write(const Runtime::Channel& ch, Vec4 v) {
@@ -276,7 +287,7 @@ void Runtime::Bind(Animation& self) {
         ch.componentType = curve.componentType;
         ch.field = curve.field;
         const auto before = std::find_if(old.begin(), old.end(), same);
-        ch.rest = before != old.end() ? before->rest : ReadCurrent(ch);
+        ch.rest = before != old.end() ? before->rest : RestOf(ch);
         channels.push_back(ch);
         at = channels.end() - 1;
       }
@@ -321,7 +332,9 @@ void Runtime::Pose(const Animation& self) {
   order_.clear();
   for (size_t i = 0; i < slots.size(); ++i) {
     const AnimationState& s = *slots[i].state;
-    if (s.enabled && s.weight > 0) order_.push_back(static_cast<int>(i));
+    // A state whose fade out ends in this update still poses (at weight 0): the share it
+    // gave up goes to the rest value, rather than the last blended pose being left there.
+    if (s.enabled && (s.weight > 0 || slots[i].stopWhenFaded)) order_.push_back(static_cast<int>(i));
   }
   // Higher layers first; within a layer, the order the clips were added.
   std::stable_sort(order_.begin(), order_.end(),
@@ -366,6 +379,7 @@ void Runtime::Pose(const Animation& self) {
     // are shares of the layer's whole.
     for (int c : layerTouched_) {
       Channel& ch = channels[static_cast<size_t>(c)];
+      if (!(ch.layerWeight > 0)) continue;  // only states at weight 0: nothing to share
       Vec4 value = ch.layerSum / ch.layerWeight;
       if (ch.kind == AnimatedProperty::LocalRotation) {
         const float len = glm::length(value);
@@ -391,6 +405,15 @@ void Runtime::SendEvents(Animation& self) {
   for (const PendingEvent& e : events) object.SendMessage(e.event->functionName, e.event->parameter);
 }
 
+void Runtime::BindIfStale(Animation& self) {
+  const AnimationSystem* system = AnimationSystem::Of(self.world());
+  // Without a backend nobody says when objects went: bind afresh each time.
+  if (!system || bindDirty_ || boundGeneration_ != system->generation()) {
+    Bind(self);
+    if (system) boundGeneration_ = system->generation();
+  }
+}
+
 void Runtime::Update(Animation& self, float deltaTime, std::uint64_t generation) {
   EnsureStates(self);
   if (bindDirty_ || boundGeneration_ != generation) {
@@ -414,6 +437,49 @@ void Runtime::Sample(Animation& self) {
   Bind(self);
   if (const AnimationSystem* system = AnimationSystem::Of(self.world())) boundGeneration_ = system->generation();
   Pose(self);
+}
+
+AnimationClip Runtime::Snapshot(Animation& self, std::string name) {
+  EnsureStates(self);
+  BindIfStale(self);
+  auto data = std::make_shared<AnimationClip::Data>();
+  data->name = name;
+  data->wrapMode = WrapMode::ClampForever;
+  GameObject& root = self.gameObject();
+  auto add = [&](GameObject& object, AnimatedProperty kind) {
+    Channel ch;
+    ch.object = &object;
+    ch.kind = kind;
+    AnimationCurve curve;
+    for (const GameObject* at = &object; at && at != &root; at = at->parent()) {
+      curve.path = curve.path.empty() ? at->name() : at->name() + "/" + curve.path;
+    }
+    const bool known = std::any_of(data->curves.begin(), data->curves.end(), [&](const AnimationCurve& c) {
+      return c.path == curve.path && c.kind == kind;
+    });
+    if (known) return;
+    curve.kind = kind;
+    curve.property = kind == AnimatedProperty::LocalPosition   ? "localPosition"
+                     : kind == AnimatedProperty::LocalRotation ? "localRotation"
+                                                               : "localScale";
+    curve.times = {0};
+    curve.values = {ReadCurrent(ch)};
+    data->curves.push_back(std::move(curve));
+  };
+  constexpr AnimatedProperty kTransform[] = {AnimatedProperty::LocalPosition, AnimatedProperty::LocalRotation,
+                                             AnimatedProperty::LocalScale};
+  for (const Channel& ch : channels) {
+    if (std::find(std::begin(kTransform), std::end(kTransform), ch.kind) != std::end(kTransform)) add(*ch.object, ch.kind);
+  }
+  // Every node of a model below, also those no clip moves: a ragdoll moves them all, and
+  // the clip that takes over must bring each back (to the model's rest pose at least).
+  for (const ModelRenderer* renderer : root.GetComponentsInChildren<ModelRenderer>(true)) {
+    for (GameObject* node : renderer->nodeObjects()) {
+      if (!node) continue;
+      for (AnimatedProperty kind : kTransform) add(*node, kind);
+    }
+  }
+  return AnimationClip(std::shared_ptr<const AnimationClip::Data>(std::move(data)));
 }
 
 // ---- the component -----------------------------------------------------------------------
@@ -508,6 +574,13 @@ bool Animation::isPlaying() const {
 
 void Animation::Sample() {
   if (isActiveAndEnabled()) rt_->Sample(*this);
+}
+
+void Animation::CapturePose(std::string name, PlayMode mode) {
+  AnimationClip snapshot = rt_->Snapshot(*this, name);
+  rt_->Put(snapshot, name);
+  Runtime::Slot* slot = rt_->Find(name);
+  rt_->PlaySlot(*slot, mode, 0);
 }
 
 AnimationState* Animation::GetState(std::string_view name) {

@@ -1,7 +1,9 @@
 #include "engine/animation/AnimationClipData.h"
 #include "engine/content/ContentPaths.h"
 #include "engine/content/JsonText.h"
+#include "engine/render/ModelData.h"
 #include "platform/Log.h"
+#include "platform/Model.h"
 #include "platform/Registry.h"
 
 #include <fmt/format.h>
@@ -334,8 +336,31 @@ std::vector<std::string> TakeClipLoadErrors() {
   return out;
 }
 
+namespace {
+// "models/zombie.glb#walk": the clip "walk" of a model file.
+AnimationClip LoadModelClip(const ContentRoot& root, const std::string& path, size_t hash) {
+  const std::string file = path.substr(0, hash);
+  const std::string name = path.substr(hash + 1);
+  auto fail = [&](const std::string& why) {
+    std::string line = fmt::format("animation clip \"{}\": {}", path, why);
+    log::Error("{}", line);
+    LoadErrors().push_back(std::move(line));
+    return AnimationClip();
+  };
+  if (name.empty()) return fail("no clip name after '#'");
+  const Model model = Model::Load(root, AssetRef{file});
+  if (!model) return fail(fmt::format("model \"{}\" did not load", file));
+  if (AnimationClip clip = model.FindClip(name)) return clip;
+  std::string known;
+  for (const AnimationClip& clip : model.clips()) known += fmt::format("{}\"{}\"", known.empty() ? "" : ", ", clip.name());
+  return fail(fmt::format("model \"{}\" has no clip \"{}\" ({})", file, name,
+                          known.empty() ? std::string("it has no clips") : "it has " + known));
+}
+}  // namespace
+
 AnimationClip AnimationClip::Load(const ContentRoot& root, const AssetRef& ref) {
   if (ref.empty()) return {};
+  if (const size_t hash = ref.path.find('#'); hash != std::string::npos) return LoadModelClip(root, ref.path, hash);
   const ResolvedPath resolved = root.Resolve(ref.path);
   const std::string file = resolved.file.string();
   auto& cache = Cache();
@@ -384,6 +409,26 @@ std::string CheckClipFiles(const ContentRoot& root) {
   return {};
 }
 
+namespace {
+// Whether `path` below `object` leads into the nodes of a model on the way: the objects
+// for a model's nodes exist only once its ModelRenderer has been created.
+bool IsModelNodePath(const GameObject& object, std::string_view path) {
+  const GameObject* at = &object;
+  while (true) {
+    if (const ModelRenderer* renderer = at->GetComponent<ModelRenderer>(); renderer && renderer->model) {
+      for (const ModelNodeInfo& node : renderer->model.data()->nodes) {
+        if (node.path == path) return true;
+      }
+    }
+    const size_t slash = path.find('/');
+    if (slash == std::string_view::npos) return false;
+    at = at->FindChild(path.substr(0, slash));
+    if (!at) return false;
+    path.remove_prefix(slash + 1);
+  }
+}
+}  // namespace
+
 std::string CheckAnimatedObjects(std::span<GameObject* const> roots, const std::string& file) {
   if (const std::vector<std::string> errors = TakeClipLoadErrors(); !errors.empty()) {
     return fmt::format("{}: {}", file, errors.front());
@@ -394,6 +439,7 @@ std::string CheckAnimatedObjects(std::span<GameObject* const> roots, const std::
     for (const AnimationCurve& curve : clip.data()->curves) {
       GameObject* target = curve.path.empty() ? &object : object.FindChild(curve.path);
       std::string why;
+      if (!target && IsModelNodePath(object, curve.path)) continue;  // made when the model's object is created
       if (!target) {
         why = fmt::format("no object \"{}\" below it", curve.path);
       } else if (curve.componentType && !target->GetComponent(curve.componentType->name)) {

@@ -80,6 +80,10 @@ struct Animation::Runtime {
   /// events passed. [Units: scaled seconds]
   void Update(Animation& self, float deltaTime, std::uint64_t generation);
   void Sample(Animation& self);
+  /// The current values of the bound transform channels as a clip of one key.
+  AnimationClip Snapshot(Animation& self, std::string name);
+
+  void BindIfStale(Animation& self);
 
  private:
   void Bind(Animation& self);

@@ -3,6 +3,7 @@
 #include "engine/content/JsonText.h"
 
 #include "engine/animation/AnimationClipData.h"
+#include "engine/render/ModelData.h"
 #include "platform/Registry.h"
 
 #include <fmt/format.h>
@@ -112,11 +113,13 @@ std::optional<long long> ReadInteger(const Json& j) {
 
 bool IsFloatInRange(double d) { return std::isfinite(d) && std::abs(d) <= static_cast<double>(FLT_MAX); }
 
-/// Why `path` is no asset of `root`; empty when it is one.
+/// Why `path` is no asset of `root`; empty when it is one. "models/zombie.glb#walk"
+/// names a part of a file (a model's clip): the file must be there.
 std::string AssetProblem(const ContentRoot& root, std::string_view path) {
-  const ResolvedPath resolved = root.Resolve(path);
+  const std::string_view filePart = path.substr(0, path.find('#'));
+  const ResolvedPath resolved = root.Resolve(filePart);
   if (!resolved) return resolved.error;
-  const fs::path normal = fs::path(std::string(path)).lexically_normal();
+  const fs::path normal = fs::path(std::string(filePart)).lexically_normal();
   if (*normal.begin() == "scenes" || *normal.begin() == "templates") {
     return fmt::format("\"{}\" is a scene or template file, not an asset", path);
   }
@@ -837,20 +840,29 @@ std::string CheckContent(const ContentRoot& root) {
                          bad.front());
     }
     if (std::string problem = CheckClipFiles(root); !problem.empty()) return problem;
+    if (std::string problem = CheckModelFiles(root); !problem.empty()) return problem;
     World::Services services;
     services.content = &library;
     World world(std::move(services));
     TakeClipLoadErrors();  // only those of the files below count
+    TakeModelLoadErrors();
+    // A model a scene or template names that did not load cleanly (one outside models/).
+    auto modelProblem = [](const std::string& file) {
+      const std::vector<std::string> errors = TakeModelLoadErrors();
+      return errors.empty() ? std::string() : fmt::format("{}: {}", file, errors.front());
+    };
     for (const std::string& name : library.SceneNames()) {
       // Never committed: the objects go without a single call when the build ends.
       World::Build build(world);
       library.BuildScene(name, world);
       const std::string file = (dir / "scenes" / (name + ".json")).generic_string();
+      if (std::string problem = modelProblem(file); !problem.empty()) return problem;
       if (std::string problem = CheckAnimatedObjects(build.builtRoots(), file); !problem.empty()) return problem;
     }
     for (const std::string& name : library.TemplateNames()) {
       GameObject* templateRoot = &library.GetTemplate(name, world);
       const std::string file = (dir / "templates" / (name + ".json")).generic_string();
+      if (std::string problem = modelProblem(file); !problem.empty()) return problem;
       if (std::string problem = CheckAnimatedObjects({&templateRoot, 1}, file); !problem.empty()) return problem;
     }
     library.ForgetTemplates();

@@ -55,6 +55,13 @@ namespace render {
 /// 10 units on the xz plane, facing up). Empty for another name.
 Mesh BuiltinMesh(std::string_view name);
 
+/// Decodes a PNG or JPEG file's bytes into RGBA8 pixels (rows from the top). False, with
+/// the decoder's reason in `error`, when they are not a picture it reads.
+bool DecodeImage(const unsigned char* bytes, size_t size, int& width, int& height, std::vector<unsigned char>& rgba,
+                 std::string& error);
+/// A texture of decoded pixels, known as `asset` (a file, or a picture inside a model).
+Texture MakeTexture(AssetRef asset, int width, int height, std::vector<unsigned char> rgba);
+
 /// Reads the text mesh format ("primitive NAME", or "v", "n", "t" and "f" lines; see
 /// docs/rendering.md). `label` names the source in errors. Returns an empty mesh and sets
 /// `error` when the text is malformed.

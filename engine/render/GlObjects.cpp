@@ -91,6 +91,40 @@ GLint Program::Uniform(std::string_view name) const {
   return it != uniforms_.end() && it->first == name ? it->second : -1;
 }
 
+MeshBuffers MeshBuffers::Make(const void* vertices, size_t vertexCount, GLsizei stride,
+                              std::initializer_list<VertexAttribute> attributes, std::span<const std::uint32_t> indices) {
+  MeshBuffers m;
+  m.indexCount = static_cast<GLsizei>(indices.size());
+  glGenVertexArrays(1, &m.vertexArray);
+  glBindVertexArray(m.vertexArray);
+  glGenBuffers(1, &m.vertexBuffer);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vertexBuffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * static_cast<size_t>(stride)), vertices,
+               GL_STATIC_DRAW);
+  for (const VertexAttribute& a : attributes) {
+    glEnableVertexAttribArray(a.slot);
+    const void* at = reinterpret_cast<const void*>(a.offset);
+    if (a.integer) {
+      glVertexAttribIPointer(a.slot, a.components, a.type, stride, at);
+    } else {
+      glVertexAttribPointer(a.slot, a.components, a.type, GL_FALSE, stride, at);
+    }
+  }
+  glGenBuffers(1, &m.indexBuffer);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indexBuffer);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+               GL_STATIC_DRAW);
+  glBindVertexArray(0);
+  return m;
+}
+
+void MeshBuffers::Release() {
+  if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
+  if (vertexBuffer) glDeleteBuffers(1, &vertexBuffer);
+  if (indexBuffer) glDeleteBuffers(1, &indexBuffer);
+  *this = {};
+}
+
 void Target::Release() {
   if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
   if (color) glDeleteTextures(1, &color);

@@ -7,6 +7,9 @@
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,6 +55,28 @@ inline void SetUniform(GLint at, Vec3 v) { glUniform3fv(at, 1, glm::value_ptr(v)
 inline void SetUniform(GLint at, Vec4 v) { glUniform4fv(at, 1, glm::value_ptr(v)); }
 inline void SetUniform(GLint at, const glm::mat3& m) { glUniformMatrix3fv(at, 1, GL_FALSE, glm::value_ptr(m)); }
 inline void SetUniform(GLint at, const Mat4& m) { glUniformMatrix4fv(at, 1, GL_FALSE, glm::value_ptr(m)); }
+
+/// One attribute of an interleaved vertex buffer: its slot, how many components of what
+/// type, where in the vertex it starts; `integer` ones reach the shader as integers.
+struct VertexAttribute {
+  GLuint slot;
+  GLint components;
+  GLenum type;
+  size_t offset;
+  bool integer = false;
+};
+
+/// A mesh's GL buffers: one interleaved vertex buffer and 32-bit triangle indices.
+struct MeshBuffers {
+  GLuint vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
+  GLsizei indexCount = 0;
+
+  /// Uploads `vertices` (`stride` bytes each) and `indices`, the attributes bound.
+  static MeshBuffers Make(const void* vertices, size_t vertexCount, GLsizei stride,
+                          std::initializer_list<VertexAttribute> attributes, std::span<const std::uint32_t> indices);
+  /// Deletes the buffers; all zero afterwards.
+  void Release();
+};
 
 /// A colour texture with depth and stencil that cameras and effects draw into.
 struct Target {

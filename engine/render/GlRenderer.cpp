@@ -9,8 +9,10 @@
 #include "engine/debug/DebugDraw.h"
 #include "engine/render/AssetData.h"
 #include "engine/render/GlEffects.h"
+#include "engine/render/GlModels.h"
 #include "engine/render/GlObjects.h"
 #include "engine/render/GlShaders.h"
+#include "engine/render/GlShadows.h"
 #include "engine/render/GpuAssets.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Renderers.h"
@@ -47,7 +49,12 @@ struct LightData {
   int type = 0;
   Vec3 position{0}, direction{0, 0, 1}, color{1};
   float range = 10, cosCone = 0.9f, strength = 1;
+  /// The sun whose shadow map is drawn.
+  bool shadowed = false;
 };
+
+// Texture units of the surface shaders, and of the models' buffers.
+constexpr int kMainUnit = 0, kBumpUnit = 1, kEmissionUnit = 2, kShadowUnit = 3, kBoneUnit = 4, kInstanceUnit = 5;
 
 // The sizes one frame draws at, and what its quality preset spends.
 struct FrameSize {
@@ -67,14 +74,34 @@ struct CameraView {
   Vec3 eye;
 };
 
-// What a mesh's material makes of it in the Standard shader.
+// What a material makes of a surface in the surface shaders.
 struct Surface {
   Color color;
   bool lit = true;
-  Texture texture;
+  Texture texture, bump, emissionMap;
+  Vec3 emission{0};
+  float bumpScale = 1, worldScale = 0, glossiness = 0.2f, cutoff = -1;
+  bool doubleSided = false;
 };
 
-std::vector<LightData> CollectLights(World& world, const Camera& camera) {
+// The directional light that casts the frame's shadows: the first with `shadows` set.
+const Light* ShadowedSun(World& world) {
+  for (Light* light : world.FindComponents<Light>()) {
+    if (light->isActiveAndEnabled() && light->type == LightType::Directional && light->shadows) return light;
+  }
+  return nullptr;
+}
+
+// The first directional light: where the sky shows the sun.
+const Light* FirstSun(World& world) {
+  for (Light* light : world.FindComponents<Light>()) {
+    if (light->isActiveAndEnabled() && light->type == LightType::Directional) return light;
+  }
+  return nullptr;
+}
+
+// The camera's lights and the frame's light flashes (as point lights).
+std::vector<LightData> CollectLights(World& world, const Camera& camera, const Light* shadowed) {
   std::vector<LightData> out;
   for (Light* light : world.FindComponents<Light>()) {
     if (!light->isActiveAndEnabled() || !camera.cullingMask.Contains(light->gameObject().layer())) continue;
@@ -87,6 +114,16 @@ std::vector<LightData> CollectLights(World& world, const Camera& camera) {
     d.range = std::max(0.0f, light->range);
     d.cosCone = std::cos(glm::radians(std::clamp(light->spotAngle, 1.0f, 179.0f) * 0.5f));
     d.strength = intensity;
+    d.shadowed = light == shadowed;
+    out.push_back(d);
+  }
+  for (const LightFlash& flash : ActiveLightFlashes(world)) {
+    LightData d;
+    d.type = static_cast<int>(LightType::Point);
+    d.position = flash.position;
+    d.color = Vec3(flash.color) * flash.intensity;
+    d.range = flash.range;
+    d.strength = flash.intensity;
     out.push_back(d);
   }
   return out;
@@ -112,6 +149,12 @@ void PickLights(const std::vector<LightData>& all, Vec3 at, int limit, std::vect
 
 struct GlRenderer::Impl {
   StandardShader standard;
+  SkinnedShader skinned;
+  DepthShader depthStatic{false}, depthSkinned{true};
+  SkyShader sky;
+  ModelDrawer models;
+  ShadowMap shadowMap;
+  SunShadow sun;
   QuadShader quad{QuadShader::Kind::Quads};
   QuadShader lines{QuadShader::Kind::Lines};
   std::map<std::string, EffectShader, std::less<>> effects = MakeEffectShaders();
@@ -174,6 +217,54 @@ struct GlRenderer::Impl {
     return f;
   }
 
+  // The sun's shadow map for the frame: what casts shadows round the main camera, seen
+  // from the shadowed directional light. None at a quality without shadows.
+  void DrawShadowMap(World& world, const FrameSize& frame) {
+    sun = {};
+    const Light* light = ShadowedSun(world);
+    const Camera* main = MainCamera(world);
+    if (!light || !main || frame.costs.shadowMapSize <= 0) return;
+    const float reach = std::min(main->farClipPlane, frame.costs.shadowDistance);
+    sun = shadowMap.Begin(frame.costs.shadowMapSize, frame.costs.shadowFilter, *main, light->transform().forward(), reach);
+    if (!sun.on) return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    // Faces toward the sun only: closed shapes cast the same shadow with half the fill.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    depthStatic.program.Use();
+    SetUniform(depthStatic.viewProjection, sun.matrix);
+    for (MeshRenderer* renderer : world.FindComponents<MeshRenderer>()) {
+      if (!renderer->isActiveAndEnabled() || !renderer->castShadows) continue;
+      const MeshFilter* filter = renderer->gameObject().GetComponent<MeshFilter>();
+      if (!filter || !filter->mesh) continue;
+      const GpuAssets::Mesh mesh = assets.Upload(filter->mesh);
+      SetUniform(depthStatic.model, renderer->transform().localToWorldMatrix());
+      glBindVertexArray(mesh.vertexArray);
+      glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+      ++stats.drawCalls;
+    }
+    const std::vector<ModelDrawer::Batch> batches = models.Batches(LayerMask::Everything(), sun.matrix, true);
+    if (!batches.empty()) {
+      depthSkinned.program.Use();
+      SetUniform(depthSkinned.viewProjection, sun.matrix);
+      SetUniform(depthSkinned.skin.bones, kBoneUnit);
+      SetUniform(depthSkinned.skin.instances, kInstanceUnit);
+      models.Bind(kBoneUnit, kInstanceUnit);
+      for (const ModelDrawer::Batch& b : batches) {
+        SetUniform(depthSkinned.skin.firstInstance, b.firstInstance);
+        glBindVertexArray(b.vertexArray);
+        glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr, b.instanceCount);
+        ++stats.drawCalls;
+      }
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+  }
+
   // Binds the camera's render texture, or its viewport of the scene picture, and clears
   // that part as the camera asks.
   CameraTarget BeginCamera(const Camera& camera, const FrameSize& frame) {
@@ -202,6 +293,7 @@ struct GlRenderer::Impl {
     glScissor(vp[0], vp[1], vp[2], vp[3]);
     switch (camera.clearFlags) {
       case CameraClearFlags::Skybox:
+        // The sky itself is drawn over this by DrawSky.
         glClearColor(0.32f, 0.36f, 0.42f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         break;
@@ -219,17 +311,49 @@ struct GlRenderer::Impl {
     glDisable(GL_SCISSOR_TEST);
   }
 
-  // The camera's mesh renderers, depth-tested and culled, each lit by its own pick of
-  // the camera's lights.
-  void DrawMeshes(World& world, const Camera& camera, const CameraView& view, const QualityCosts& costs) {
-    const std::vector<LightData> lights = CollectLights(world, camera);
+  // The sky behind the camera's scene, at the far plane, when it clears to the skybox.
+  void DrawSky(World& world, const Camera& camera, const CameraView& view) {
+    if (camera.clearFlags != CameraClearFlags::Skybox) return;
+    const RenderSettings& settings = RenderSettingsOf(world);
+    const SkyShader& s = sky;
+    s.program.Use();
+    SetUniform(s.inverseViewProjection, glm::inverse(view.viewProjection));
+    SetUniform(s.skyColor, Vec3(settings.skyColor));
+    SetUniform(s.horizonColor, Vec3(settings.skyHorizonColor));
+    SetUniform(s.groundColor, Vec3(settings.skyGroundColor));
+    SetUniform(s.clouds, std::clamp(settings.skyClouds, 0.0f, 1.0f));
+    SetUniform(s.time, static_cast<float>(world.time.timeSinceLevelLoad));
+    const Light* light = FirstSun(world);
+    SetUniform(s.sunDirection, light ? light->transform().forward() : Vec3(0));
+    SetUniform(s.sunColor, light ? Vec3(light->color) * std::clamp(light->intensity, 0.0f, 2.0f) : Vec3(0));
+    SetUniform(s.fogMode, settings.fog ? static_cast<int>(settings.fogMode) : -1);
+    SetUniform(s.fogColor, settings.fogColor);
+    // At the far plane, behind the opaque scene already drawn: only uncovered pixels run.
     glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    ++stats.drawCalls;
+  }
+
+  // The camera's mesh renderers, depth-tested and culled, each lit by its own pick of
+  // the camera's lights; then its models, instanced, lit per batch.
+  void DrawMeshes(World& world, const Camera& camera, const CameraView& view, const QualityCosts& costs) {
+    const std::vector<LightData> lights = CollectLights(world, camera, sun.on ? ShadowedSun(world) : nullptr);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
     // Camera space keeps z forward (left-handed), so front faces wind clockwise on screen.
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
-    SetCameraUniforms(view, RenderSettingsOf(world), costs);
+    const RenderSettings& settings = RenderSettingsOf(world);
+    SetCameraUniforms(standard, view, settings, costs);
     const int maxLights = std::clamp(costs.maxLights, 0, kMaxShaderLights);
     for (MeshRenderer* renderer : world.FindComponents<MeshRenderer>()) {
       if (!renderer->isActiveAndEnabled() || !camera.cullingMask.Contains(renderer->gameObject().layer())) continue;
@@ -237,10 +361,11 @@ struct GlRenderer::Impl {
       if (!filter || !filter->mesh) continue;
       DrawMesh(*renderer, assets.Upload(filter->mesh), lights, maxLights);
     }
+    DrawModels(camera, view, settings, costs, lights, maxLights);
   }
 
-  void SetCameraUniforms(const CameraView& view, const RenderSettings& settings, const QualityCosts& costs) {
-    const StandardShader& s = standard;
+  void SetCameraUniforms(const SurfaceShader& s, const CameraView& view, const RenderSettings& settings,
+                         const QualityCosts& costs) {
     s.program.Use();
     SetUniform(s.viewProjection, view.viewProjection);
     SetUniform(s.ambient, Vec3(settings.ambientLight));
@@ -249,7 +374,17 @@ struct GlRenderer::Impl {
     SetUniform(s.fogMode, settings.fog ? static_cast<int>(settings.fogMode) : -1);
     SetUniform(s.fogColor, settings.fogColor);
     SetUniform(s.fogParams, Vec3(settings.fogDensity, settings.fogStartDistance, settings.fogEndDistance));
-    SetUniform(s.mainTex, 0);
+    SetUniform(s.mainTex, kMainUnit);
+    SetUniform(s.bumpMap, kBumpUnit);
+    SetUniform(s.emissionMap, kEmissionUnit);
+    SetUniform(s.shadowMap, kShadowUnit);
+    SetUniform(s.shadowMatrix, sun.matrix);
+    SetUniform(s.shadowFilter, sun.filter);
+    SetUniform(s.shadowTexel, sun.texel);
+    SetUniform(s.shadowFade, sun.fade);
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + kShadowUnit));
+    glBindTexture(GL_TEXTURE_2D, sun.on ? sun.texture : 0);
+    glActiveTexture(GL_TEXTURE0);
   }
 
   void DrawMesh(const MeshRenderer& renderer, GpuAssets::Mesh mesh, const std::vector<LightData>& lights,
@@ -258,41 +393,100 @@ struct GlRenderer::Impl {
     const Mat4 model = renderer.transform().localToWorldMatrix();
     SetUniform(s.model, model);
     SetUniform(s.normalMatrix, glm::transpose(glm::inverse(glm::mat3(model))));
-    const Surface surface = SurfaceOf(renderer);
-    SetUniform(s.color, surface.color);
-    SetUniform(s.lit, surface.lit ? 1 : 0);
-    SetUniform(s.hasTexture, surface.texture ? 1 : 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, assets.TextureOf(surface.texture));
+    const Surface surface = SurfaceOf(renderer.material(), renderer.gameObject());
+    SetSurface(s, surface);
     PickLights(lights, renderer.transform().position(), maxLights, pickedLights);
-    SetLights(pickedLights);
+    SetLights(s, pickedLights, renderer.receiveShadows);
     stats.lightsUsed += static_cast<int>(pickedLights.size());
+    DrawWith(surface, [&] { glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr); }, mesh.vertexArray);
+    ++stats.meshesDrawn;
+  }
+
+  // The prepared models the camera sees: one instanced draw per mesh part and material.
+  void DrawModels(const Camera& camera, const CameraView& view, const RenderSettings& settings,
+                  const QualityCosts& costs, const std::vector<LightData>& lights, int maxLights) {
+    const std::vector<ModelDrawer::Batch> batches = models.Batches(camera.cullingMask, view.viewProjection, false);
+    if (batches.empty()) return;
+    const SkinnedShader& s = skinned;
+    SetCameraUniforms(s, view, settings, costs);
+    SetUniform(s.skin.bones, kBoneUnit);
+    SetUniform(s.skin.instances, kInstanceUnit);
+    models.Bind(kBoneUnit, kInstanceUnit);
+    for (const ModelDrawer::Batch& b : batches) {
+      const Surface surface = SurfaceOf(b.material, b.renderer->gameObject());
+      SetSurface(s, surface);
+      PickLights(lights, b.centre, maxLights, pickedLights);
+      SetLights(s, pickedLights, b.renderer->receiveShadows);
+      SetUniform(s.skin.firstInstance, b.firstInstance);
+      DrawWith(surface, [&] { glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr, b.instanceCount); },
+               b.vertexArray);
+      stats.meshesDrawn += b.instanceCount;
+    }
+  }
+
+  // One draw with the surface's blending and face culling.
+  template <class F>
+  void DrawWith(const Surface& surface, F&& draw, GLuint vertexArray) {
     const bool transparent = surface.color.w < 0.999f;
     if (transparent) {
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
-    glBindVertexArray(mesh.vertexArray);
-    glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+    if (surface.doubleSided) glDisable(GL_CULL_FACE);
+    glBindVertexArray(vertexArray);
+    draw();
+    if (surface.doubleSided) glEnable(GL_CULL_FACE);
     if (transparent) glDisable(GL_BLEND);
     ++stats.drawCalls;
-    ++stats.meshesDrawn;
+  }
+
+  void SetSurface(const SurfaceShader& s, const Surface& surface) {
+    SetUniform(s.color, surface.color);
+    SetUniform(s.lit, surface.lit ? 1 : 0);
+    SetUniform(s.hasTexture, surface.texture ? 1 : 0);
+    SetUniform(s.hasBump, surface.bump ? 1 : 0);
+    SetUniform(s.bumpScale, surface.bumpScale);
+    SetUniform(s.hasEmissionMap, surface.emissionMap ? 1 : 0);
+    SetUniform(s.emission, surface.emission);
+    SetUniform(s.worldScale, surface.worldScale);
+    SetUniform(s.glossiness, surface.glossiness);
+    SetUniform(s.cutoff, surface.cutoff);
+    const std::pair<int, const Texture*> units[] = {
+        {kMainUnit, &surface.texture}, {kBumpUnit, &surface.bump}, {kEmissionUnit, &surface.emissionMap}};
+    for (const auto& [unit, texture] : units) {
+      glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+      glBindTexture(GL_TEXTURE_2D, assets.TextureOf(*texture));
+    }
+    glActiveTexture(GL_TEXTURE0);
   }
 
   // No material: light grey. A shader the renderer does not have: the error colour,
-  // unlit, logged once per shader name.
-  Surface SurfaceOf(const MeshRenderer& renderer) {
+  // unlit, logged once per shader name. The material's parameters by their names:
+  // "_MainTex", "_BumpMap" (and "_BumpScale"), "_EmissionColor" and "_EmissionMap",
+  // "_WorldScale", "_Glossiness", "_Cutoff", "_DoubleSided".
+  Surface SurfaceOf(const Material& material, const GameObject& object) {
     static const std::string kStandard = "Standard";
-    const Material material = renderer.material();
     const std::string& shader = material ? material.shaderName() : kStandard;
     Surface s;
     s.color = material ? (material.HasParameter("_Color") ? material.color() : Color(1)) : Color(0.8f, 0.8f, 0.8f, 1);
     s.lit = shader != "Unlit";
-    s.texture = material ? material.mainTexture() : Texture();
+    if (material) {
+      s.texture = material.mainTexture();
+      s.bump = material.GetTexture("_BumpMap");
+      if (material.HasParameter("_BumpScale")) s.bumpScale = material.GetFloat("_BumpScale");
+      s.emission = Vec3(material.GetColor("_EmissionColor"));
+      s.emissionMap = material.GetTexture("_EmissionMap");
+      if (s.emissionMap && !material.HasParameter("_EmissionColor")) s.emission = Vec3(1);
+      s.worldScale = std::max(0.0f, material.GetFloat("_WorldScale"));
+      if (material.HasParameter("_Glossiness")) s.glossiness = std::clamp(material.GetFloat("_Glossiness"), 0.0f, 1.0f);
+      if (material.HasParameter("_Cutoff")) s.cutoff = material.GetFloat("_Cutoff");
+      s.doubleSided = material.GetFloat("_DoubleSided") > 0;
+    }
     if (shader != kStandard && shader != "Unlit") {
       if (unknownShadersLogged.insert(shader).second) {
-        log::Error("{}: unknown shader \"{}\"; drawn in the error colour", renderer.gameObject().Path(), shader);
+        log::Error("{}: unknown shader \"{}\"; drawn in the error colour", object.Path(), shader);
       }
+      s = Surface{};
       s.color = Color(1, 0, 1, 1);
       s.lit = false;
     }
@@ -300,10 +494,15 @@ struct GlRenderer::Impl {
   }
 
   // One upload per light uniform: the arrays take consecutive elements from the first.
-  void SetLights(const std::vector<const LightData*>& picked) {
-    const StandardShader& s = standard;
+  // The shadowed sun, when picked and the surface takes shadows, is looked up in the map.
+  void SetLights(const SurfaceShader& s, const std::vector<const LightData*>& picked, bool receiveShadows) {
     const auto count = static_cast<GLsizei>(picked.size());
     SetUniform(s.lightCount, static_cast<int>(count));
+    int shadowed = -1;
+    for (size_t i = 0; i < picked.size() && sun.on && receiveShadows; ++i) {
+      if (picked[i]->shadowed) shadowed = static_cast<int>(i);
+    }
+    SetUniform(s.shadowLight, shadowed);
     if (count == 0) return;
     std::array<int, kMaxShaderLights> type{};
     std::array<Vec3, kMaxShaderLights> position{}, direction{}, color{};
@@ -555,10 +754,14 @@ void GlRenderer::Draw(World& world) {
   const FrameSize frame = im.BeginFrame();
   const float sceneTime = static_cast<float>(world.time.timeSinceLevelLoad);
   const Camera* main = MainCamera(world);
+  im.models.Prepare(world);
+  im.DrawShadowMap(world, frame);
   for (Camera* camera : CamerasInOrder(world)) {
     const CameraTarget target = im.BeginCamera(*camera, frame);
     const CameraView view{camera->projectionMatrix() * camera->worldToCameraMatrix(), camera->transform().position()};
     im.DrawMeshes(world, *camera, view, frame.costs);
+    // The sky behind the opaque scene, then what blends over both.
+    im.DrawSky(world, *camera, view);
     im.DrawEffects(world, *camera, view.viewProjection);
     im.DrawTextMeshes(world, *camera, view.viewProjection);
     if (camera == main) im.DrawDebugLines(view.viewProjection);

@@ -15,7 +15,7 @@ GpuAssets::GpuAssets() {
 }
 
 GpuAssets::~GpuAssets() {
-  for (auto& [key, mesh] : meshes_) Free(mesh);
+  for (auto& [key, mesh] : meshes_) mesh.buffers.Release();
   glDeleteTextures(1, &white_);
 }
 
@@ -83,8 +83,8 @@ GLuint GpuAssets::AtlasOf(const text::BakedFont& font) {
 GpuAssets::Mesh GpuAssets::Upload(const hw::Mesh& mesh) {
   auto it = meshes_.find(mesh.data().get());
   // An address reused by a new mesh after the old one died is a different mesh.
-  if (it != meshes_.end() && !it->second.owner.expired()) return {it->second.vertexArray, it->second.indexCount};
-  if (it != meshes_.end()) Free(it->second);
+  if (it != meshes_.end() && !it->second.owner.expired()) return {it->second.buffers.vertexArray, it->second.buffers.indexCount};
+  if (it != meshes_.end()) it->second.buffers.Release();
   struct V {
     Vec3 p, n;
     Vec2 uv;
@@ -98,32 +98,11 @@ GpuAssets::Mesh GpuAssets::Upload(const hw::Mesh& mesh) {
   }
   Uploaded m;
   m.owner = mesh.data();
-  m.indexCount = static_cast<GLsizei>(mesh.indices().size());
-  glGenVertexArrays(1, &m.vertexArray);
-  glBindVertexArray(m.vertexArray);
-  glGenBuffers(1, &m.vertexBuffer);
-  glBindBuffer(GL_ARRAY_BUFFER, m.vertexBuffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(V)), vertices.data(), GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, p)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, n)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, uv)));
-  glGenBuffers(1, &m.indexBuffer);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indexBuffer);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices().size() * sizeof(uint32_t)),
-               mesh.indices().data(), GL_STATIC_DRAW);
-  glBindVertexArray(0);
+  m.buffers = MeshBuffers::Make(vertices.data(), vertices.size(), sizeof(V),
+                                {{0, 3, GL_FLOAT, offsetof(V, p)}, {1, 3, GL_FLOAT, offsetof(V, n)}, {2, 2, GL_FLOAT, offsetof(V, uv)}},
+                                mesh.indices());
   meshes_[mesh.data().get()] = m;
-  return {m.vertexArray, m.indexCount};
-}
-
-void GpuAssets::Free(Uploaded& m) {
-  glDeleteVertexArrays(1, &m.vertexArray);
-  glDeleteBuffers(1, &m.vertexBuffer);
-  glDeleteBuffers(1, &m.indexBuffer);
-  m = {};
+  return {m.buffers.vertexArray, m.buffers.indexCount};
 }
 
 void GpuAssets::CollectGarbage() {
@@ -148,7 +127,7 @@ void GpuAssets::CollectGarbage() {
   });
   for (auto it = meshes_.begin(); it != meshes_.end();) {
     if (it->second.owner.expired()) {
-      Free(it->second);
+      it->second.buffers.Release();
       it = meshes_.erase(it);
     } else {
       ++it;

@@ -2,6 +2,7 @@
 // The GL side of assets: textures, render textures, font atlases and meshes, made on
 // first use and kept while their asset lives. Needs the renderer's context current.
 #include "engine/render/AssetData.h"
+#include "engine/render/GlObjects.h"
 #include "engine/ui/TextLayout.h"
 #include "platform/Render.h"
 
@@ -44,10 +45,8 @@ class GpuAssets {
  private:
   struct Uploaded {
     std::weak_ptr<const hw::Mesh::Data> owner;
-    GLuint vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
-    GLsizei indexCount = 0;
+    MeshBuffers buffers;
   };
-  static void Free(Uploaded& m);
 
   std::map<const hw::Mesh::Data*, Uploaded> meshes_;
   GLuint white_ = 0;

@@ -14,6 +14,7 @@
 #include <stb/stb_image.h>
 
 #include <fstream>
+#include <limits>
 #include <iterator>
 #include <mutex>
 #include <sstream>
@@ -91,21 +92,16 @@ Texture Texture::Load(const ContentRoot& root, const AssetRef& ref) {
   }
   std::string bytes;
   if (!render::ReadFile(ref.path, file, "texture", bytes)) return {};
-  int w = 0, h = 0, channels = 0;
-  unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                                static_cast<int>(bytes.size()), &w, &h, &channels, 4);
-  if (!pixels) {
-    log::Error("texture \"{}\": {}", ref.path, stbi_failure_reason());
+  int w = 0, h = 0;
+  std::vector<unsigned char> pixels;
+  std::string error;
+  if (!render::DecodeImage(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), w, h, pixels, error)) {
+    log::Error("texture \"{}\": {}", ref.path, error);
     return {};
   }
-  auto data = std::make_shared<Data>();
-  data->asset = ref;
-  data->width = w;
-  data->height = h;
-  data->pixels.assign(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-  stbi_image_free(pixels);
-  cache[file] = data;
-  return Texture(data);
+  Texture texture = render::MakeTexture(ref, w, h, std::move(pixels));
+  cache[file] = texture.data();
+  return texture;
 }
 
 Texture Texture::Solid(Color color) {
@@ -258,6 +254,32 @@ bool Material::HasParameter(std::string_view name) const { return data_ && data_
 }  // namespace hw
 
 namespace hw::render {
+
+bool DecodeImage(const unsigned char* bytes, size_t size, int& width, int& height, std::vector<unsigned char>& rgba,
+                 std::string& error) {
+  if (size == 0 || size > static_cast<size_t>(std::numeric_limits<int>::max())) {
+    error = size == 0 ? "no picture data" : "picture data too large";
+    return false;
+  }
+  int channels = 0;
+  unsigned char* pixels = stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, 4);
+  if (!pixels) {
+    error = stbi_failure_reason() ? stbi_failure_reason() : "not a picture";
+    return false;
+  }
+  rgba.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  stbi_image_free(pixels);
+  return true;
+}
+
+Texture MakeTexture(AssetRef asset, int width, int height, std::vector<unsigned char> rgba) {
+  auto data = std::make_shared<Texture::Data>();
+  data->asset = std::move(asset);
+  data->width = width;
+  data->height = height;
+  data->pixels = std::move(rgba);
+  return Texture(data);
+}
 
 bool ReadPng(const std::filesystem::path& file, int& width, int& height, std::vector<unsigned char>& rgba) {
   int channels = 0;

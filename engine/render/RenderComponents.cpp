@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -69,11 +70,11 @@ namespace {
 render::QualityCosts PresetCosts(int level) {
   switch (level) {
     case 0:
-      return {0.5f, 1, false, false};
+      return {0.5f, 1, false, false, 0, 1, 0};
     case 1:
-      return {0.75f, 4, true, false};
+      return {0.75f, 4, true, false, 1024, 1, 40};
     default:
-      return {1.0f, 8, true, true};
+      return {1.0f, 8, true, true, 1536, 2, 60};
   }
 }
 }  // namespace
@@ -118,6 +119,11 @@ void render::ApplySceneRenderSettings(World& world, const nlohmann::json* sceneS
     if (r.is_object()) {
       color("ambientLight", settings.ambientLight);
       color("fogColor", settings.fogColor);
+      color("skyColor", settings.skyColor);
+      color("skyHorizonColor", settings.skyHorizonColor);
+      color("skyGroundColor", settings.skyGroundColor);
+      number("skyClouds", settings.skyClouds);
+      settings.skyClouds = std::min(settings.skyClouds, 1.0f);
       number("fogDensity", settings.fogDensity);
       number("fogStartDistance", settings.fogStartDistance);
       number("fogEndDistance", settings.fogEndDistance);
@@ -130,6 +136,53 @@ void render::ApplySceneRenderSettings(World& world, const nlohmann::json* sceneS
     }
   }
   RenderSettingsOf(world) = settings;
+}
+
+// ---- light flashes ---------------------------------------------------------------------------
+
+namespace {
+struct ShiningFlash {
+  LightFlash flash;
+  double born = 0;  // scaled seconds of the world's time
+};
+std::map<const World*, std::vector<ShiningFlash>>& Flashes() {
+  static std::map<const World*, std::vector<ShiningFlash>> flashes;
+  return flashes;
+}
+// Drops what has ended (or was lit in another world at this address).
+std::vector<ShiningFlash>& FlashesOf(World& world) {
+  std::vector<ShiningFlash>& list = Flashes()[&world];
+  const double now = world.time.time;
+  std::erase_if(list, [now](const ShiningFlash& f) { return now < f.born || now >= f.born + f.flash.duration; });
+  return list;
+}
+}  // namespace
+
+void FlashLight(World& world, const LightFlash& flash) {
+  if (!(flash.duration > 0) || !(flash.range > 0) || !(flash.intensity > 0) || !std::isfinite(flash.duration) ||
+      !std::isfinite(glm::dot(flash.position, flash.position))) {
+    return;
+  }
+  std::vector<ShiningFlash>& list = FlashesOf(world);
+  const ShiningFlash lit{flash, world.time.time};
+  if (list.size() < static_cast<size_t>(kMaxLightFlashes)) {
+    list.push_back(lit);
+    return;
+  }
+  auto end = [](const ShiningFlash& f) { return f.born + f.flash.duration; };
+  *std::min_element(list.begin(), list.end(), [&](const auto& a, const auto& b) { return end(a) < end(b); }) = lit;
+}
+
+std::vector<LightFlash> ActiveLightFlashes(World& world) {
+  std::vector<LightFlash> out;
+  const double now = world.time.time;
+  for (const ShiningFlash& f : FlashesOf(world)) {
+    LightFlash shining = f.flash;
+    const float left = 1.0f - static_cast<float>((now - f.born) / f.flash.duration);
+    shining.intensity = f.flash.intensity * left * left;  // bright at once, then quickly gone
+    out.push_back(shining);
+  }
+  return out;
 }
 
 // ---- renderers and lights ------------------------------------------------------------------

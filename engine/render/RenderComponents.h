@@ -21,6 +21,12 @@ struct QualityCosts {
   bool imageEffects = true;
   /// Whether fog and specular highlights are computed per pixel (else per vertex).
   bool perPixelLighting = true;
+  /// Side of the sun's shadow map in pixels; 0 draws no shadows.
+  int shadowMapSize = 1536;
+  /// Shadow samples per pixel across one side of the filter (1: the hardware's 2×2 only).
+  int shadowFilter = 2;
+  /// How far from the camera shadows reach. [Units: world units]
+  float shadowDistance = 60;
 };
 QualityCosts CostsOf(int qualityLevel);
 

@@ -8,6 +8,7 @@
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb/stb_truetype.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -183,9 +184,11 @@ Block Layout(const Font& font, int pixelSize, std::string_view textUtf8, Vec2 at
     if (alignment == TextAlignment::Right) shift = width - line.width;
     for (size_t k = line.first; k < line.first + line.count; ++k) {
       // Baseline of the first line sits `descent + steps` above the box bottom.
+      // On whole pixels: each glyph's texels then land one to one on the screen's pixels,
+      // which keeps small text sharp (the atlas is baked at the size drawn).
       Rect& r = block.quads[k].screen;
-      r.x += shift + move.x;
-      r.y += height - f.ascent + move.y;
+      r.x = std::round(r.x + shift + move.x);
+      r.y = std::round(r.y + height - f.ascent + move.y);
     }
   }
   return block;

@@ -13,10 +13,10 @@ namespace hw::ui {
 
 namespace {
 
-// The accent of the menus' titles and gold.
-constexpr Color kFrameColour{1.0f, 0.80f, 0.32f, 1};
+// The frame is the theme's (UILayout.h): the accent of the menus' titles and gold.
+constexpr Color kFrameColour = theme::kFocusColor;
 // [Units: pixels at the canvas's reference size]
-constexpr float kFrameWidth = 3;
+constexpr float kFrameWidth = theme::kFocusFrameWidth;
 // A stick or d-pad past this moves the focus once; it must come back before it moves again.
 constexpr float kAxisStep = 0.5f;
 // How many buttons that had the focus are remembered to go back to.

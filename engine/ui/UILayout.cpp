@@ -2,6 +2,7 @@
 
 #include "engine/ui/TextLayout.h"
 #include "engine/ui/UIFocus.h"
+#include "engine/ui/UIPointer.h"
 #include "platform/Screen.h"
 #include "platform/TouchControls.h"
 #include "platform/World.h"
@@ -134,24 +135,43 @@ Rect HandleRect(const Scrollbar& bar, const Rect& track) {
   return h;
 }
 
+// How a button shows what it is doing: the same on every screen.
+enum class ButtonLook { Plain, Hovered, Pressed, Disabled };
+
+ButtonLook LookOf(const Button& button) {
+  if (!button.interactable) return ButtonLook::Disabled;
+  if (IsHeldDown(button)) return ButtonLook::Pressed;
+  if (IsHovered(button) || IsFocused(button)) return ButtonLook::Hovered;
+  return ButtonLook::Plain;
+}
+
+Color Shade(Color c, ButtonLook look) {
+  switch (look) {
+    case ButtonLook::Plain: return c;
+    case ButtonLook::Hovered: return Color(Vec3(c) + (Vec3(1) - Vec3(c)) * theme::kHoverLighten, c.w);  // lit up
+    case ButtonLook::Pressed: return Color(Vec3(c) * theme::kPressedDarken, c.w);
+    case ButtonLook::Disabled: return Color(Vec3(c) * theme::kDisabledDarken, c.w);
+  }
+  return c;
+}
+
 void AddElements(const GameObject& o, const Space& space, std::vector<DrawItem>& out) {
   const Rect rect = space.ToScreen(space.local);
   const Button* button = o.GetComponent<Button>();
   const bool buttonOn = button && button->enabled();
-  Color tint(1);
-  if (buttonOn && !button->interactable) tint = Color(0.55f, 0.55f, 0.55f, 1);
-  if (buttonOn && button->interactable && IsHeldDown(*button)) tint = Color(0.7f, 0.7f, 0.7f, 1);
+  const ButtonLook look = buttonOn ? LookOf(*button) : ButtonLook::Plain;
 
   const Image* image = o.GetComponent<Image>();
   const Scrollbar* bar = o.GetComponent<Scrollbar>();
   if (image && image->enabled()) {
-    AddImage(*image, rect, tint, out);
+    AddImage(*image, rect, Color(1), out);
+    out.back().color = Shade(out.back().color, look);
   } else if (buttonOn || (bar && bar->enabled())) {
     // A button or bar without a picture still needs a face to be seen and clicked.
     DrawItem face;
     face.object = const_cast<GameObject*>(&o);
     face.rect = face.drawn = rect;
-    face.color = buttonOn ? Color(0.22f, 0.22f, 0.26f, 0.92f) * tint : Color(0.12f, 0.12f, 0.14f, 0.9f);
+    face.color = buttonOn ? Shade(theme::kButtonFace, look) : theme::kTrack;
     face.raycastTarget = true;
     out.push_back(std::move(face));
   }
@@ -159,7 +179,7 @@ void AddElements(const GameObject& o, const Space& space, std::vector<DrawItem>&
     DrawItem handle;
     handle.object = const_cast<GameObject*>(&o);
     handle.rect = handle.drawn = HandleRect(*bar, rect);
-    handle.color = bar->interactable ? Color(0.8f, 0.8f, 0.82f, 1) : Color(0.45f, 0.45f, 0.45f, 1);
+    handle.color = bar->interactable ? theme::kHandle : Shade(theme::kHandle, ButtonLook::Disabled);
     handle.raycastTarget = true;
     out.push_back(std::move(handle));
   }

@@ -13,6 +13,24 @@
 
 namespace hw::ui {
 
+/// The one look of every screen's controls: what the engine draws for a button or bar
+/// without a picture of its own, and how any button shows that it is under the mouse,
+/// held down, focused by the keyboard or gamepad, or not available. The scenes' own
+/// colours follow the same palette (docs/rendering.md).
+namespace theme {
+inline constexpr Color kButtonFace{0.24f, 0.23f, 0.27f, 0.95f};
+inline constexpr Color kTrack{0.12f, 0.12f, 0.14f, 0.9f};
+inline constexpr Color kHandle{0.80f, 0.80f, 0.82f, 1};
+/// The focus frame, in the accent colour of the menus' titles and gold.
+inline constexpr Color kFocusColor{1.0f, 0.80f, 0.32f, 1};
+/// [Units: UI units]
+inline constexpr float kFocusFrameWidth = 3;
+/// Share of the way to white a hovered (or focused) button's colour moves.
+inline constexpr float kHoverLighten = 0.22f;
+inline constexpr float kPressedDarken = 0.65f;
+inline constexpr float kDisabledDarken = 0.55f;
+}  // namespace theme
+
 enum class ItemKind {
   /// A filled rectangle, optionally textured (`texture`, `uvMin`..`uvMax`).
   Rectangle,

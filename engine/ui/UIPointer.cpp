@@ -30,6 +30,8 @@ struct PointerState {
   std::function<void(const PointerEvent&)> injector;
   unsigned used = 0;
   std::optional<Vec2> mouseAt;  // where the mouse was last seen
+  /// The button under the mouse (its hover look); compared only, forgotten when it goes.
+  const Button* hovered = nullptr;
 };
 PointerState& State() {
   static PointerState state;
@@ -154,6 +156,8 @@ bool IsHeldDown(const Button& button) {
   return false;
 }
 
+bool IsHovered(const Button& button) { return State().hovered == &button; }
+
 bool IsDragging(const ScrollRect& area) {
   for (const auto& [pointer, press] : State().presses) {
     if (press.area == &area) return true;
@@ -164,9 +168,9 @@ bool IsDragging(const ScrollRect& area) {
 void PointerSystem::SampleInput(World& world) {
   auto events = std::move(State().queue);
   State().queue.clear();
-  if (events.empty()) return;
   for (const PointerEvent& e : events) {
     CountUse(e);
+    if (e.pointer == 0) State().mouseAt = e.position;
     // Rebuilt per event: a press may change what is shown (a panel opens).
     const std::vector<DrawItem> items = BuildDrawList(world);
     switch (e.type) {
@@ -181,9 +185,29 @@ void PointerSystem::SampleInput(World& world) {
         break;
     }
   }
+  // What is under the mouse changes when it moves and when the picture does (a panel
+  // opens under it), so it is found again every frame once there is a mouse.
+  State().hovered = nullptr;
+  if (State().mouseAt) {
+    const std::vector<DrawItem> items = BuildDrawList(world);
+    if (const DrawItem* hit = HitTest(items, *State().mouseAt)) {
+      const Button* button = InParents<Button>(hit->object);
+      if (button && button->interactable) State().hovered = button;
+    }
+  }
 }
 
-void PointerSystem::SceneChanged(World&) { State().presses.clear(); }
+PointerSystem::~PointerSystem() {
+  State().presses.clear();
+  State().queue.clear();
+  State().mouseAt.reset();
+  State().hovered = nullptr;
+}
+
+void PointerSystem::SceneChanged(World&) {
+  State().presses.clear();
+  State().hovered = nullptr;
+}
 
 void PointerSystem::ObjectRemoved(World&, GameObject& object) {
   for (auto& [pointer, press] : State().presses) {
@@ -195,6 +219,7 @@ void PointerSystem::ObjectRemoved(World&, GameObject& object) {
     drop(press.area);
     if (press.object == &object) press.object = nullptr;
   }
+  if (State().hovered && &State().hovered->gameObject() == &object) State().hovered = nullptr;
 }
 
 unsigned PointerUseCount() { return State().used; }

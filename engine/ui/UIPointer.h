@@ -10,6 +10,7 @@
 #include "platform/World.h"
 
 #include <functional>
+#include <optional>
 
 namespace hw {
 class Button;
@@ -35,6 +36,8 @@ void QueuePointerEvent(const PointerEvent& event);
 void SetPointerInjector(std::function<void(const PointerEvent&)> injector);
 void InjectPointerEvent(const PointerEvent& event);
 
+/// Whether the mouse is over this (interactable) button now: its hover look.
+bool IsHovered(const Button& button);
 /// Goes up each time the player uses a pointer: a press or release, a finger, the mouse
 /// moved (the focus frame hides when it changes).
 unsigned PointerUseCount();
@@ -45,6 +48,9 @@ bool IsDragging(const ScrollRect& area);
 /// Handles the queued pointer events in step 1 of each frame.
 class PointerSystem final : public WorldSystem {
  public:
+  PointerSystem() = default;
+  /// Forgets the presses and the mouse: the next system starts afresh.
+  ~PointerSystem() override;
   void SampleInput(World& world) override;
   void SceneChanged(World& world) override;
   void ObjectRemoved(World& world, GameObject& object) override;

@@ -112,6 +112,25 @@ TEST_F(AnimationFixture, PlayCutsAtOnceAndCrossFadeBlendsOverItsLength) {
   EXPECT_FLOAT_EQ(X(), 1);
 }
 
+TEST_F(AnimationFixture, AClipFadedOutToNothingLeavesItsPropertyAtTheRestValue) {
+  // "still" moves nothing: fading "a" out must land x on the rest value (0), not leave it
+  // where the last blend put it a quarter of the way back.
+  anim.AddClip(RampClip("a", 4, 4, 1, R"(, "wrapMode": "Loop")"), "a");
+  anim.AddClip(ClipFromText(R"({"name": "still", "length": 1})", "still"), "still");
+  anim.Play("a");
+  Quarters(1);
+  EXPECT_FLOAT_EQ(X(), 4);
+  anim.CrossFade("still", 1.0f);
+  Quarters(3);
+  EXPECT_FLOAT_EQ(X(), 1) << "a quarter of a's weight left";
+  Quarters(1);
+  EXPECT_FALSE(anim.IsPlaying("a"));
+  EXPECT_FLOAT_EQ(X(), 0) << "the fade's last update poses the rest value";
+  rig.transform.SetLocalPosition(Vec3(7, 0, 0));
+  Quarters(1);
+  EXPECT_FLOAT_EQ(X(), 7) << "afterwards nothing animates it: code may move it";
+}
+
 TEST_F(AnimationFixture, ACrossFadeOfAThirdOfASecondMovesSmoothly) {
   anim.AddClip(RampClip("a", 1, 1), "a");
   anim.AddClip(RampClip("b", 3, 3), "b");

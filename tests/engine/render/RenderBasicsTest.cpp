@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
 namespace hw {
 namespace {
@@ -157,6 +158,11 @@ TEST(Quality, PresetsSpendMoreAsTheyRiseAndRefuseOtherLevels) {
     EXPECT_LT(low.maxLights, high.maxLights);
   }
   EXPECT_FALSE(render::CostsOf(0).imageEffects);
+  // Shadows: none at Low, a bigger map reaching further at each level up.
+  EXPECT_EQ(render::CostsOf(0).shadowMapSize, 0);
+  EXPECT_LT(render::CostsOf(1).shadowMapSize, render::CostsOf(2).shadowMapSize);
+  EXPECT_LT(render::CostsOf(1).shadowDistance, render::CostsOf(2).shadowDistance);
+  EXPECT_LE(render::CostsOf(1).shadowFilter, render::CostsOf(2).shadowFilter);
   EXPECT_EQ(QualitySettings::LevelName(1), "Medium");
   EXPECT_EQ(QualitySettings::LevelName(3), "");
   QualitySettings::SetQualityLevel(before);
@@ -178,6 +184,17 @@ TEST(TextLayout, PlacesTheAnchorPointAndBreaksLines) {
   // The second line is below the first; lower-left: nothing is left of or below the point.
   EXPECT_LT(two.quads[5].screen.y, two.quads[0].screen.y);
   for (const text::Quad& q : two.quads) EXPECT_GE(q.screen.y, 300 - one.font->descent - 1);
+  // Every glyph on whole pixels, at the size of its baked bitmap: texels land one to one
+  // on the screen's pixels, wherever the anchor point falls.
+  const text::BakedFont* small = text::Bake({}, 19);
+  ASSERT_NE(small, nullptr);
+  for (const Vec2 at : {Vec2(500, 300), Vec2(500.37f, 300.81f)}) {
+    for (const text::Quad& q : text::Layout({}, 19, "Sharp at 19 px", at, TextAnchor::MiddleCenter, TextAlignment::Center, 1).quads) {
+      EXPECT_EQ(q.screen.x, std::round(q.screen.x));
+      EXPECT_EQ(q.screen.y, std::round(q.screen.y));
+      EXPECT_NEAR(q.screen.width, (q.uvMax.x - q.uvMin.x) * static_cast<float>(small->atlasWidth), 1e-3);
+    }
+  }
   // Bigger sizes make bigger blocks; malformed UTF-8 still lays out.
   EXPECT_GT(text::Layout({}, 64, "Hello", {0, 0}, TextAnchor::UpperLeft, TextAlignment::Left, 1).size.x,
             one.size.x * 1.8f);
@@ -266,6 +283,42 @@ TEST(SceneRenderSettings, AreReadFromTheSceneAndBadValuesKeepTheDefaults) {
   EXPECT_EQ(r.ambientLight, Color(0.1f, 0.2f, 0.3f, 1));
   EXPECT_EQ(r.fogColor, RenderSettings{}.fogColor);  // refused, default kept
   EXPECT_EQ(r.fogDensity, 0);                        // kept at the lower limit
+  EXPECT_EQ(r.skyColor, RenderSettings{}.skyColor) << "a scene without sky keys keeps the default sky";
+  const auto sky = nlohmann::json::parse(R"({"render": {"skyColor": [0.1, 0.2, 0.5, 1], "skyHorizonColor": [0.6, 0.6, 0.6, 1],
+      "skyGroundColor": 3, "skyClouds": 4}})");
+  render::ApplySceneRenderSettings(world, &sky, "Town");
+  EXPECT_EQ(RenderSettingsOf(world).skyColor, Color(0.1f, 0.2f, 0.5f, 1));
+  EXPECT_EQ(RenderSettingsOf(world).skyHorizonColor, Color(0.6f, 0.6f, 0.6f, 1));
+  EXPECT_EQ(RenderSettingsOf(world).skyGroundColor, RenderSettings{}.skyGroundColor);  // refused
+  EXPECT_EQ(RenderSettingsOf(world).skyClouds, 1) << "cloud cover is at most the whole sky";
+}
+
+TEST(LightFlashes, FadeOverTheirDurationInScaledTimeAndKeepToTheLimit) {
+  World world{World::Services{}};
+  FlashLight(world, {Vec3(1, 2, 3), Color(1, 0.5f, 0.2f, 1), 4, 6, 0.1f});
+  ASSERT_EQ(ActiveLightFlashes(world).size(), 1u);
+  EXPECT_FLOAT_EQ(ActiveLightFlashes(world)[0].intensity, 4) << "at full strength when lit";
+  world.time.time += 0.05;
+  const float halfway = ActiveLightFlashes(world).at(0).intensity;
+  EXPECT_GT(halfway, 0);
+  EXPECT_LT(halfway, 2) << "it falls off quickly";
+  world.time.time += 0.06;
+  EXPECT_TRUE(ActiveLightFlashes(world).empty()) << "gone after its duration";
+  // Nothing to shine: ignored.
+  for (const LightFlash& bad : {LightFlash{Vec3(0), Color(1), 2, 8, 0}, LightFlash{Vec3(0), Color(1), 0, 8, 1},
+                                LightFlash{Vec3(0), Color(1), 2, 0, 1},
+                                LightFlash{Vec3(std::numeric_limits<float>::quiet_NaN()), Color(1), 2, 8, 1}}) {
+    FlashLight(world, bad);
+  }
+  EXPECT_TRUE(ActiveLightFlashes(world).empty());
+  // Beyond the limit a new flash takes the place of the one nearest its end.
+  for (int i = 0; i < kMaxLightFlashes; ++i) FlashLight(world, {Vec3(static_cast<float>(i)), Color(1), 1, 5, 1.0f + static_cast<float>(i)});
+  FlashLight(world, {Vec3(99), Color(1), 1, 5, 5});
+  const std::vector<LightFlash> lit = ActiveLightFlashes(world);
+  ASSERT_EQ(lit.size(), static_cast<size_t>(kMaxLightFlashes));
+  EXPECT_TRUE(std::none_of(lit.begin(), lit.end(), [](const LightFlash& f) { return f.position == Vec3(0); }))
+      << "the shortest went";
+  EXPECT_TRUE(std::any_of(lit.begin(), lit.end(), [](const LightFlash& f) { return f.position == Vec3(99); }));
 }
 
 }  // namespace

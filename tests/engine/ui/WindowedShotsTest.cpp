@@ -12,6 +12,7 @@
 #include "platform/UI.h"
 #include "platform/World.h"
 #include "support/PictureChecks.h"
+#include "support/SceneOfPictures.h"
 #include "support/Screenshot.h"
 
 #include <gtest/gtest.h>
@@ -25,29 +26,7 @@ namespace {
 
 using Picture = test::Screenshot;
 
-// A scene of the windowed run's content, laid out as for its pictures: an object is drawn
-// where the scene's main camera projects it.
-struct SceneOfPictures {
-  ContentLibrary library;
-  World world{World::Services{nullptr, &library, nullptr, {}}};
-  const Camera* camera = nullptr;
-
-  SceneOfPictures(const char* content, std::string_view scene, const Picture& shot) : library(ContentRoot(content)) {
-    Screen::SetSize(shot.width, shot.height);
-    world.LoadSceneNow(scene);
-    camera = MainCamera(world);
-  }
-  ~SceneOfPictures() { Screen::SetSize(1280, 720); }
-  SceneOfPictures(const SceneOfPictures&) = delete;
-  SceneOfPictures& operator=(const SceneOfPictures&) = delete;
-
-  /// Where the main camera draws `p`. [Units: pixels from the lower-left corner]
-  Vec2 PixelOf(Vec3 p) const {
-    const Vec3 s = camera->WorldToScreenPoint(p);
-    return Vec2(s.x, s.y);
-  }
-  Vec2 PixelOf(std::string_view object) const { return PixelOf(world.Find(object)->transform.position()); }
-};
+using test::SceneOfPictures;
 
 TEST(WindowedFrontEnd, EachPictureShowsItsSceneWithVisibleButtonsAndTexts) {
   const char* shots = std::getenv("HELLWAVE_WINDOWED_SHOTS");

@@ -1,5 +1,6 @@
 #pragma once
 // A world built in test code: scenes are functions, components record their calls.
+#include "engine/content/ContentPaths.h"
 #include "platform/Registry.h"
 #include "platform/World.h"
 
@@ -15,6 +16,10 @@ class FunctionScenes final : public SceneSource {
  public:
   std::map<std::string, std::function<void(World&)>, std::less<>> scenes;
   std::map<std::string, std::function<void(World&)>, std::less<>> templates;
+  /// Where the world's assets load from [opt]: none unless a test gives its folder.
+  ContentRoot root;
+
+  const ContentRoot& contentRoot() const override { return root; }
 
   bool HasScene(std::string_view name) const override { return scenes.contains(name); }
   void BuildScene(std::string_view name, World& world) override { scenes.find(name)->second(world); }
