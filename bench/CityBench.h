@@ -34,6 +34,9 @@ struct CityBench {
     animation = std::make_unique<AnimationSystem>(world);
     world.AddSystem(renderer);
     world.LoadSceneNow("City");
+    // Without the level's wave keeper, as before it: no warm-up, no wave spawning zombies
+    // part-way through the measurement, and no level won at once for a level never chosen.
+    if (GameObject* keeper = world.Find("WaveManager", true)) keeper->SetActive(false);
     Run(2.0);  // past the fade-in and the level's first 2 s, on the ground
   }
   ~CityBench() { content.ForgetTemplates(); }

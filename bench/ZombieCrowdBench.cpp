@@ -50,6 +50,9 @@ void RunCrowd(benchmark::State& state, std::optional<Vec3> playerAt, Place place
   world.AddSystem(renderer);
   world.AddSystem(audio);
   world.LoadSceneNow("City");
+  // Without the level's wave keeper: no warm-up, no wave spawning zombies part-way
+  // through the measurement, and no level won at once for a level never chosen.
+  if (GameObject* keeper = world.Find("WaveManager", true)) keeper->SetActive(false);
   // The crowd alone: City's spawners would add to it as the run goes on.
   for (NPCSpawner* spawner : world.FindComponents<NPCSpawner>()) spawner->pauseSpawning = true;
   if (FPSPlayer* player = world.FindComponent<FPSPlayer>()) {

@@ -216,6 +216,10 @@ class ScreenText : public Component {
   TextAlignment alignment = TextAlignment::Left;
   /// Factor on the distance between lines.
   float lineSpacing = 1;
+  /// Screen texts are drawn in this order, lowest first; equal orders in scene order. A
+  /// text's drop shadow in a child object takes a lower order than the text, so it is drawn
+  /// under it.
+  int sortingOrder = 0;
 
   static void Describe(ComponentType<ScreenText>& type);
 };

@@ -21,6 +21,10 @@ PARTS = {
     "LegL": ([-0.11, 0.45, 0], [0.15, 0.8, 0.15]),
     "LegR": ([0.11, 0.45, 0], [0.15, 0.8, 0.15]),
 }
+# Gold (and primary-weapon rounds) a kill pays: an ordinary kill and a headshot.
+KILL_GOLD = 10
+HEADSHOT_GOLD = 25
+
 PARENT = {"Chest": "Hips", "Head": "Chest", "ArmL": "Chest", "ArmR": "Chest", "LegL": "Hips", "LegR": "Hips"}
 
 
@@ -145,12 +149,14 @@ def zombie_template():
     root = "Zombie1"
     children = [
         {"name": "Score", "active": False, "position": [0, 2.3, 0],
-         "components": [{"type": "TextMesh", "text": "+ GOLD", "characterSize": 0.1, "color": [1, 0.85, 0.2, 1]}]},
+         "components": [{"type": "TextMesh", "text": "+ GOLD", "characterSize": 0.1, "color": [1, 0.85, 0.2, 1]},
+                        {"type": "Score", "score": KILL_GOLD}]},
         {"name": "Blood", "active": False, "position": [0, 1.3, 0], "scale": [0.5, 0.5, 0.5],
          "components": [{"type": "MeshFilter", "primitive": "Sphere"},
                         {"type": "MeshRenderer", "materials": ["zombies/blood.material"]}]},
         {"name": "Headshot", "active": False, "position": [0, 2.3, 0],
-         "components": [{"type": "TextMesh", "text": "HEADSHOT", "characterSize": 0.1, "color": [1, 0.2, 0.1, 1]}]},
+         "components": [{"type": "TextMesh", "text": "HEADSHOT", "characterSize": 0.1, "color": [1, 0.2, 0.1, 1]},
+                        {"type": "Scoreheadshot", "score": HEADSHOT_GOLD}]},
     ]
     looks = {"Head": "skin", "Chest": "shirt", "Hips": "trousers", "ArmL": "skin", "ArmR": "skin",
              "LegL": "trousers", "LegR": "trousers"}

@@ -487,8 +487,12 @@ struct Loader {
       std::string name = g.name.empty() ? fmt::format("node {}", index) : g.name;
       std::replace(name.begin(), name.end(), '/', '_');
       // Siblings need distinct names for paths to find them.
+      // A copy of the structured binding: clang 14 cannot capture one in a lambda.
+      const int parentIndex = parent;
       auto taken = [&](const std::string& candidate) {
-        return std::any_of(out.nodes.begin(), out.nodes.end(), [&](const ModelNodeInfo& other) { return other.parent == parent && other.name == candidate; });
+        return std::any_of(out.nodes.begin(), out.nodes.end(), [&](const ModelNodeInfo& other) {
+          return other.parent == parentIndex && other.name == candidate;
+        });
       };
       std::string unique = name;
       for (int k = 2; taken(unique); ++k) unique = fmt::format("{} {}", name, k);

@@ -124,7 +124,8 @@ void ScreenText::Describe(ComponentType<ScreenText>& type) {
       .Field("pixelOffset", &ScreenText::pixelOffset)
       .Field("anchor", &ScreenText::anchor)
       .Field("alignment", &ScreenText::alignment)
-      .Field("lineSpacing", &ScreenText::lineSpacing);
+      .Field("lineSpacing", &ScreenText::lineSpacing)
+      .Field("sortingOrder", &ScreenText::sortingOrder);
 }
 
 HW_REGISTER_COMPONENT(Canvas);

@@ -225,7 +225,10 @@ void Walk(const GameObject& o, const Space& parentSpace, size_t group, std::opti
 }
 
 void AddScreenTexts(const World& world, std::vector<DrawItem>& out) {
-  for (ScreenText* t : world.FindComponents<ScreenText>()) {
+  std::vector<ScreenText*> texts = world.FindComponents<ScreenText>();
+  std::stable_sort(texts.begin(), texts.end(),
+                   [](const ScreenText* a, const ScreenText* b) { return a->sortingOrder < b->sortingOrder; });
+  for (ScreenText* t : texts) {
     if (!t->enabled() || t->text.empty()) continue;
     DrawItem item;
     item.kind = ItemKind::Label;

@@ -35,10 +35,11 @@ TEST(LoadingRouter, TheLoadingSceneLoadsTheRoutedSceneAndWritesNoKey) {
     fe.prefs.SetInt("Map", c.map);
     fe.prefs.SetInt("EndLevel", c.endLevel);
     fe.prefs.TakeWrites();
-    fe.Open("Loading");
+    fe.Open("Loading");  // the router's frame; the scene it asks for comes at the frame's end
+    // The router writes nothing (a gameplay scene it loads writes its own level-start keys).
+    EXPECT_TRUE(fe.prefs.TakeWrites().empty());
     fe.Frames(3);
     EXPECT_EQ(fe.world.ActiveScene(), c.expected) << "Map " << c.map << ", EndLevel " << c.endLevel;
-    EXPECT_TRUE(fe.prefs.TakeWrites().empty());
   }
 }
 

@@ -247,5 +247,24 @@ TEST_F(UiFixture, ScreenTextsAreDrawnLastAtTheirPixelOffset) {
   EXPECT_EQ(HitAt({25, 690}), world.Find("Panel"));
 }
 
+TEST_F(UiFixture, AScreenTextOfALowerSortingOrderIsDrawnUnderTheOthersWhereverItSits) {
+  GameObject& text = world.CreateObject("Counter");
+  text.AddComponent<ScreenText>().text = "Level 1";
+  GameObject& shadow = world.CreateObject("Shadow", &text);
+  ScreenText& under = shadow.AddComponent<ScreenText>();
+  under.text = "Level 1";
+  GameObject& later = world.CreateObject("Later");
+  later.AddComponent<ScreenText>().text = "05:09";
+  auto order = [&] {
+    std::vector<const GameObject*> objects;
+    for (const ui::DrawItem& item : ui::BuildDrawList(world)) objects.push_back(item.object);
+    return objects;
+  };
+  // In scene order the child comes after its parent, so it is drawn over it.
+  EXPECT_EQ(order(), (std::vector<const GameObject*>{&text, &shadow, &later}));
+  under.sortingOrder = -1;
+  EXPECT_EQ(order(), (std::vector<const GameObject*>{&shadow, &text, &later}));
+}
+
 }  // namespace
 }  // namespace hw
