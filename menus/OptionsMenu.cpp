@@ -88,6 +88,7 @@ void OptionsMenu::Build() {
   panel_ = &w.CreateObject("Panel", &self);
   Canvas& canvas = panel_->AddComponent<Canvas>();
   canvas.sortingOrder = 50;  // over the scene's menus and the pause panel
+  canvas.overScreenTexts = true;
   panel_->AddComponent<RectTransform>();
   // Covers whatever is under it, so neither clicks nor the focus reach it.
   GameObject& dim = Stretched(w, *panel_, "Dim");

@@ -50,6 +50,10 @@ class Canvas : public Component {
   float matchWidthOrHeight = 0.5f;
   /// Canvases are drawn in this order, lowest first; equal orders in scene order.
   int sortingOrder = 0;
+  /// A panel that stops play (the pause panel, the options, the results) is drawn over
+  /// the screen texts of the hud, which otherwise come over every canvas; such canvases
+  /// keep their `sortingOrder` among themselves.
+  bool overScreenTexts = false;
 
   /// Pixels per UI unit now (CanvasScaleFactor with the current Screen size).
   float scaleFactor() const;

@@ -23,7 +23,8 @@ float Canvas::scaleFactor() const {
 void Canvas::Describe(ComponentType<Canvas>& type) {
   type.Field("referenceResolution", &Canvas::referenceResolution)
       .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
-      .Field("sortingOrder", &Canvas::sortingOrder);
+      .Field("sortingOrder", &Canvas::sortingOrder)
+      .Field("overScreenTexts", &Canvas::overScreenTexts);
 }
 
 Rect RectTransform::rect() const { return ui::detail::LocalRectOf(gameObject()); }

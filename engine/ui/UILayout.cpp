@@ -63,6 +63,7 @@ Space SpaceOf(const GameObject& o) {
 
 struct Group {
   int order = 0;
+  bool overScreenTexts = false;
   std::vector<DrawItem> items;
 };
 
@@ -210,7 +211,7 @@ void Walk(const GameObject& o, const Space& parentSpace, size_t group, std::opti
   // A touch kit shows (and takes touches) only once touch is used or forced on.
   if (const TouchControlKit* kit = o.GetComponent<TouchControlKit>(); kit && !kit->visible()) return;
   if (const Canvas* canvas = EnabledCanvas(o)) {
-    groups.push_back({canvas->sortingOrder, {}});
+    groups.push_back({canvas->sortingOrder, canvas->overScreenTexts, {}});
     group = groups.size() - 1;
   }
   const Space space = ChildSpace(o, parentSpace);
@@ -251,10 +252,20 @@ std::vector<DrawItem> BuildDrawList(const World& world) {
   std::vector<Group> groups(1);  // 0: everything outside a canvas
   const Space screen = CanvasSpace(nullptr);
   for (GameObject* root : world.roots()) Walk(*root, screen, 0, std::nullopt, groups);
-  std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.order < b.order; });
+  // The hud's screen texts come over every canvas but the panels that stop play.
+  std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+    return std::pair(a.overScreenTexts, a.order) < std::pair(b.overScreenTexts, b.order);
+  });
   std::vector<DrawItem> out;
-  for (Group& g : groups) std::move(g.items.begin(), g.items.end(), std::back_inserter(out));
-  AddScreenTexts(world, out);
+  bool textsAdded = false;
+  for (Group& g : groups) {
+    if (g.overScreenTexts && !textsAdded) {
+      AddScreenTexts(world, out);
+      textsAdded = true;
+    }
+    std::move(g.items.begin(), g.items.end(), std::back_inserter(out));
+  }
+  if (!textsAdded) AddScreenTexts(world, out);
   return out;
 }
 

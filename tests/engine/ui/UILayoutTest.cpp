@@ -266,5 +266,27 @@ TEST_F(UiFixture, AScreenTextOfALowerSortingOrderIsDrawnUnderTheOthersWhereverIt
   EXPECT_EQ(order(), (std::vector<const GameObject*>{&shadow, &text, &later}));
 }
 
+TEST_F(UiFixture, PanelsThatStopPlayAreDrawnOverTheHudTextsAndKeepTheirOrder) {
+  auto panel = [&](const char* name, int order, bool overTexts) -> GameObject& {
+    GameObject& root = world.CreateObject(name);
+    Canvas& c = root.AddComponent<Canvas>();
+    c.sortingOrder = order;
+    c.overScreenTexts = overTexts;
+    return Box(std::string(name) + " Box", {0, 0}, {1280, 720}, &root);
+  };
+  // Scene order on purpose unlike the drawing order.
+  GameObject& results = panel("Results", 60, true);
+  GameObject& pause = panel("Pause", 40, true);
+  GameObject& text = world.CreateObject("Ammo");
+  text.AddComponent<ScreenText>().text = "30 / 90";
+  GameObject& fade = panel("Fade", 30, false);
+  std::vector<const GameObject*> drawn;
+  for (const ui::DrawItem& item : ui::BuildDrawList(world)) {
+    if (item.object == &results || item.object == &pause || item.object == &text || item.object == &fade)
+      drawn.push_back(item.object);
+  }
+  EXPECT_EQ(drawn, (std::vector<const GameObject*>{&fade, &text, &pause, &results}));
+}
+
 }  // namespace
 }  // namespace hw
