@@ -1,9 +1,12 @@
 #include "menus/SliderMenu.h"
 
+#include "platform/Assets.h"
 #include "platform/Log.h"
 #include "platform/PrefStore.h"
 #include "platform/SceneLoader.h"
+#include "platform/Render.h"
 #include "platform/TouchControls.h"
+#include "platform/UIElements.h"
 #include "platform/World.h"
 
 #include <algorithm>
@@ -47,8 +50,8 @@ float SliderMenu::Lerp(float a, float b, float t) { return a + (b - a) * std::cl
 void SliderMenu::Start() {
   float x = 0;
   if (StartX(Scenes().ActiveScene(), Prefs().GetInt("LevelUnlock"), x)) ContentPosition = Vec2(x, 0);
-  // The picture for the "Background" object's image, and the rectangles' sizes, are
-  // applied by the UI backend from these fields.
+  ApplyBackground();
+  // The rectangles' sizes are applied by the UI backend from these fields.
   const int count = SlideCount();
   SlideSize = Vec2(Element_Width, Element_Height);
   ContentSize = Vec2((Element_Width + 2 * Element_Margin) * static_cast<float>(count + 2), Element_Height);
@@ -60,6 +63,19 @@ void SliderMenu::Start() {
     return;
   }
   ScrollSteps = 1.0f / static_cast<float>(count - 1);
+}
+
+void SliderMenu::ApplyBackground() {
+  if (Background.empty()) return;
+  GameObject* target = world().Find("Background", true);
+  Image* image = target ? target->GetComponent<Image>() : nullptr;
+  if (!image) {
+    log::Error("SliderMenu on {}: Background {} has no scene object \"Background\" with an Image to show it",
+               gameObject().Path(), Background.path);
+    return;
+  }
+  // A picture that does not load has said why; the image keeps the one it has.
+  if (Texture picture = Texture::Load(ContentRootOf(*this), Background)) image->sprite = std::move(picture);
 }
 
 void SliderMenu::SnapToSlides(float& value) const {

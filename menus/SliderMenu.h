@@ -85,6 +85,8 @@ class SliderMenu : public Component {
   static void Describe(ComponentType<SliderMenu>& type);
 
  private:
+  /// Puts `Background` on the image of the scene object named "Background".
+  void ApplyBackground();
   int SlideCount() const { return static_cast<int>(LevelThumbnails.size()); }
   /// Pulls `value` toward the slide whose band holds it, going through the slides in
   /// order and testing the value afresh for each.

@@ -2,6 +2,8 @@
 #include "menus/FrontEndFixture.h"
 #include "menus/SliderMenu.h"
 #include "platform/TouchControls.h"
+#include "platform/UIElements.h"
+#include "support/ErrorLines.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +199,32 @@ TEST(SliderMenu, BandsIncludeTheirUpperEdgeOnly) {
   EXPECT_TRUE(SliderMenu::InBand(0.0f, 0, s));
   EXPECT_FLOAT_EQ(SliderMenu::Lerp(0, 10, 2), 10);
   EXPECT_FLOAT_EQ(SliderMenu::Lerp(0, 10, -1), 0);
+}
+
+TEST(SliderMenu, StartPutsTheBackgroundPictureOnTheSceneBackgroundOrSaysWhyNot) {
+  ContentLibrary content(SourceContent());
+  World::Services services;
+  services.content = &content;
+  World world(services);
+  GameObject& backdrop = world.CreateObject("Background");
+  Image& image = backdrop.AddComponent<Image>();
+  SliderMenu& slider = world.CreateObject("Row").AddComponent<SliderMenu>();
+  slider.LevelThumbnails = {&world.CreateObject("A"), &world.CreateObject("B")};
+  slider.Background = AssetRef{"textures/ui_backdrop.png"};
+  world.Frame(1.0 / 60.0);
+  ASSERT_TRUE(image.sprite);
+  EXPECT_EQ(image.sprite.asset().path, "textures/ui_backdrop.png");
+
+  // Without an object to show it on, the author is told which slider and picture.
+  World bare(services);
+  SliderMenu& lone = bare.CreateObject("Lone").AddComponent<SliderMenu>();
+  lone.LevelThumbnails = {&bare.CreateObject("A"), &bare.CreateObject("B")};
+  lone.Background = AssetRef{"textures/ui_backdrop.png"};
+  ErrorLines errors;
+  bare.Frame(1.0 / 60.0);
+  ASSERT_EQ(errors.lines.size(), 1u);
+  EXPECT_NE(errors.lines[0].find("Lone"), std::string::npos);
+  EXPECT_NE(errors.lines[0].find("ui_backdrop.png"), std::string::npos);
 }
 
 }  // namespace
