@@ -5,8 +5,9 @@
     python3 tools/make_surfaces.py OUTDIR     # somewhere else
 
 Each surface (asphalt, pavement, brick, plaster, stone, corrugated metal, planks,
-ground, water, office windows) is a 256 x 256 colour picture that repeats seamlessly,
-and beside it NAME_normal.png, a tangent-space normal map made from the same height
+ground, water, office windows, roof tiles, floor tiles, ceiling panels, foliage,
+clapboard siding, painted panels) is a 256 x 256 colour picture that repeats
+seamlessly, and beside it NAME_normal.png, a tangent-space normal map made from the same height
 field, so lit walls show their joints. Materials give them a world scale (metres per
 repeat), so one picture covers boxes of any size.
 
@@ -255,6 +256,119 @@ def windows():
     return pixel
 
 
+def roof_tiles():
+    """Clay roof tiles in overlapping rows: each row's lower edge in shadow."""
+    grit = Fractal("roof", 8, 4)
+    tone = Noise("roof-tone", 32)
+    rows = 8
+    th = SIZE // rows
+
+    def pixel(x, y):
+        row, start, (tw, _), joint = bond(x, y, rows, lambda row: SIZE // 8, lambda row: (SIZE // 16) * (row % 2))
+        g = grit.at(x, y)
+        t = tone.at(start + 2, row * th + 2)
+        lap = (y % th) / th  # 0 at a row's top, 1 at its overlapped lower edge
+        curve = math.sin(math.pi * ((x + (SIZE // 16) * (row % 2)) % tw) / tw)
+        shade = 0.55 + 0.35 * curve - 0.35 * smoothstep(0.75, 1.0, lap)
+        clay = (0.52 + 0.14 * t + 0.06 * g, 0.24 + 0.07 * t + 0.04 * g, 0.15 + 0.04 * g)
+        c = tuple(v * shade for v in clay)
+        h = smoothstep(0, 2, joint) * (0.4 + 0.6 * curve) * (1 - 0.5 * lap)
+        return c, h
+    return pixel
+
+
+def floor_tiles():
+    """Worn vinyl floor tiles of two shades laid in a chequer, grime in the joints."""
+    grit = Fractal("floor", 8, 4)
+    wear = Fractal("floor-wear", 2, 3)
+    cells = 8
+    cw = SIZE // cells
+
+    def pixel(x, y):
+        _, _, _, joint = bond(x, y, cells, lambda row: cw, lambda row: 0)
+        g = grit.at(x, y)
+        w = wear.at(x, y)
+        light = ((x // cw) + (y // cw)) % 2 == 0
+        base = (0.70, 0.72, 0.68) if light else (0.46, 0.52, 0.52)
+        c = tuple(v * (0.88 + 0.12 * g) - 0.10 * smoothstep(0.55, 0.8, w) for v in base)
+        h = smoothstep(0, 1.5, joint)
+        return mix((0.20, 0.20, 0.18), c, h), h * 0.9 + g * 0.1
+    return pixel
+
+
+def ceiling_panels():
+    """Suspended ceiling: speckled mineral panels in a metal grid, some stained."""
+    speck = Noise("ceiling-speck", 128)
+    stains = Fractal("ceiling-stains", 2, 3)
+    cells = 2
+    cw = SIZE // cells
+
+    def pixel(x, y):
+        _, _, _, joint = bond(x, y, cells, lambda row: cw, lambda row: 0)
+        s = speck.at(x, y)
+        st = smoothstep(0.6, 0.78, stains.at(x, y))
+        v = 0.78 + 0.08 * s
+        panel = mix((v, v, v * 0.97), (0.55, 0.48, 0.36), st * 0.7)
+        grid = (0.62, 0.63, 0.64)
+        h = smoothstep(0, 3, joint)
+        return mix(grid, panel, h), h * 0.6 + s * 0.1
+    return pixel
+
+
+def foliage():
+    """Leaves and hedges: clumps of light and dark green with gaps of shadow."""
+    clumps = Fractal("foliage", 8, 4)
+    leaves = Noise("foliage-leaves", 64)
+
+    def pixel(x, y):
+        c = clumps.at(x, y)
+        l = leaves.at(x, y)
+        lit = smoothstep(0.35, 0.7, c)
+        green = mix((0.05, 0.10, 0.04), (0.22 + 0.12 * l, 0.36 + 0.14 * l, 0.12 + 0.05 * l), lit)
+        return green, c * 0.7 + l * 0.3
+    return pixel
+
+
+def siding():
+    """Painted clapboard siding: overlapping horizontal boards, paint flaking to grey wood."""
+    grit = Fractal("siding", 8, 4)
+    flakes = Fractal("siding-flakes", 6, 4)
+    rows = 16
+    bh = SIZE // rows
+
+    def pixel(x, y):
+        lap = (y % bh) / bh
+        g = grit.at(x, y)
+        f = smoothstep(0.62, 0.7, flakes.at(x, y))
+        paint = (0.80 + 0.06 * g, 0.78 + 0.06 * g, 0.70 + 0.05 * g)
+        wood = (0.42 + 0.1 * g, 0.38 + 0.1 * g, 0.33 + 0.08 * g)
+        c = mix(paint, wood, f)
+        c = tuple(v * (0.72 + 0.28 * lap) for v in c)
+        return c, lap * 0.8 + g * 0.2
+    return pixel
+
+
+def painted_panel():
+    """Painted sheet metal in panels with rivet lines and scuffs: vehicles, cabinets."""
+    grit = Fractal("panel", 8, 4)
+    scuffs = Fractal("panel-scuffs", 4, 4)
+    cells = 2
+    cw = SIZE // cells
+
+    def pixel(x, y):
+        _, _, _, joint = bond(x, y, cells, lambda row: cw, lambda row: 0)
+        g = grit.at(x, y)
+        s = smoothstep(0.6, 0.75, scuffs.at(x, y))
+        v = 0.86 + 0.06 * g
+        c = mix((v, v, v * 0.98), (0.55, 0.55, 0.52), s * 0.5)
+        seam = smoothstep(0, 2, joint)
+        rivet = 1.0 if (joint > 5 and joint < 8 and (x + y) % 16 < 3) else 0.0
+        c = mix((0.35, 0.35, 0.35), c, seam)
+        c = tuple(v - 0.15 * rivet for v in c)
+        return c, seam * 0.8 + rivet * 0.2 + g * 0.05
+    return pixel
+
+
 SURFACES = {
     "asphalt": asphalt,
     "pavement": pavement,
@@ -266,6 +380,12 @@ SURFACES = {
     "ground": ground,
     "water": water,
     "windows": windows,
+    "roof_tiles": roof_tiles,
+    "floor_tiles": floor_tiles,
+    "ceiling_panels": ceiling_panels,
+    "foliage": foliage,
+    "siding": siding,
+    "painted_panel": painted_panel,
 }
 
 
