@@ -280,8 +280,7 @@ def house(name, front_x, z, width, depth, height, back, wall, roof, lit_windows,
     -x (-1), `width` along z: its body, a pitched roof with gables, a chimney, windows and
     its front door. `along_x` lays the same house out with x and z exchanged (a house
     fronting a road that runs along x)."""
-    facing = back
-    x_back = front_x + facing * depth
+    x_back = front_x + back * depth
     cx = (front_x + x_back) / 2
     body = span("Body", "Stone" if "brick" in wall or "plaster" in wall else "Wood",
                 min(front_x, x_back), max(front_x, x_back), 0, height, z - width / 2, z + width / 2, f"town/{wall}.material")
@@ -295,11 +294,11 @@ def house(name, front_x, z, width, depth, height, back, wall, roof, lit_windows,
         parts.append(box(f"Roof {'East' if side > 0 else 'West'}", "Stone",
                          (cx + side * (half / 2 - 0.05), height + half / 2 + 0.12, z),
                          (slab_len, 0.18, width + 0.6), f"town/{roof}.material", roll=-side * 45, collider=False))
-    parts.append(span("Chimney", "Stone", cx + facing * depth * 0.2 - 0.4, cx + facing * depth * 0.2 + 0.4,
+    parts.append(span("Chimney", "Stone", cx + back * depth * 0.2 - 0.4, cx + back * depth * 0.2 + 0.4,
                       height, height + half + 1.2, z + width / 2 - 1.4, z + width / 2 - 0.6, "town/brick.material",
                       collider=False))
     # Windows either side of the door, upstairs over them when the house is tall.
-    face = front_x + facing * -0.04
+    face = front_x + back * -0.04
     rows = [1.2] + ([height - 1.8] if height > 5 else [])
     n = 0
     for y in rows:
@@ -308,11 +307,11 @@ def house(name, front_x, z, width, depth, height, back, wall, roof, lit_windows,
             n += 1
             parts.append(box(f"Window {n} Frame", "Wood", (face, y + 0.7, z + dz), (0.1, 1.6, 1.3), "town/frame.material",
                              collider=False))
-            parts.append(box(f"Window {n}", "Glass", (face + facing * -0.03, y + 0.7, z + dz), (0.08, 1.35, 1.05),
+            parts.append(box(f"Window {n}", "Glass", (face + back * -0.03, y + 0.7, z + dz), (0.08, 1.35, 1.05),
                              "town/window_lit.material" if lit else "town/window.material", collider=False, shadows=False))
-    door = model("Front Door", "door", (front_x + facing * -0.06, 0, z), -90 if facing > 0 else 90)
+    door = model("Front Door", "door", (front_x + back * -0.06, 0, z), -90 if back > 0 else 90)
     parts.append(door)
-    parts.append(span("Step", "Stone", min(front_x, front_x - facing * 0.6), max(front_x, front_x - facing * 0.6),
+    parts.append(span("Step", "Stone", min(front_x, front_x - back * 0.6), max(front_x, front_x - back * 0.6),
                       0, 0.15, z - 0.8, z + 0.8, "town/stone.material"))
     if along_x:
         for part in parts:

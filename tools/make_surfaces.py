@@ -94,6 +94,12 @@ def bond(x, y, rows, width_of_row, shift_of_row):
     return row, (sx // bw) * bw, (bw, bh), min(gx, gy, bw - 1 - gx, bh - 1 - gy)
 
 
+def grid_joint(x, y, cells):
+    """Distance from pixel (x, y) to the nearest joint of a square grid of `cells` a side
+    (tiles, ceiling panels, sheet-metal panels)."""
+    return bond(x, y, cells, lambda row: SIZE // cells, lambda row: 0)[3]
+
+
 # ---- the surfaces: each gives (colour 0..1, height 0..1) per pixel ----------------------------
 
 def asphalt():
@@ -258,17 +264,15 @@ def windows():
 
 def roof_tiles():
     """Clay roof tiles in overlapping rows: each row's lower edge in shadow."""
-    grit = Fractal("roof", 8, 4)
-    tone = Noise("roof-tone", 32)
-    rows = 8
-    th = SIZE // rows
+    tw = th = SIZE // 8  # eight rows of eight tiles, every other row shifted half a tile
+    grit, tone = Fractal("roof", 8, 4), Noise("roof-tone", 32)
 
     def pixel(x, y):
-        row, start, (tw, _), joint = bond(x, y, rows, lambda row: SIZE // 8, lambda row: (SIZE // 16) * (row % 2))
+        row, start, _, joint = bond(x, y, SIZE // th, lambda row: tw, lambda row: (tw // 2) * (row % 2))
         g = grit.at(x, y)
         t = tone.at(start + 2, row * th + 2)
         lap = (y % th) / th  # 0 at a row's top, 1 at its overlapped lower edge
-        curve = math.sin(math.pi * ((x + (SIZE // 16) * (row % 2)) % tw) / tw)
+        curve = math.sin(math.pi * ((x + (tw // 2) * (row % 2)) % tw) / tw)
         shade = 0.55 + 0.35 * curve - 0.35 * smoothstep(0.75, 1.0, lap)
         clay = (0.52 + 0.14 * t + 0.06 * g, 0.24 + 0.07 * t + 0.04 * g, 0.15 + 0.04 * g)
         c = tuple(v * shade for v in clay)
@@ -281,11 +285,10 @@ def floor_tiles():
     """Worn vinyl floor tiles of two shades laid in a chequer, grime in the joints."""
     grit = Fractal("floor", 8, 4)
     wear = Fractal("floor-wear", 2, 3)
-    cells = 8
-    cw = SIZE // cells
+    cw = SIZE // 8
 
     def pixel(x, y):
-        _, _, _, joint = bond(x, y, cells, lambda row: cw, lambda row: 0)
+        joint = grid_joint(x, y, 8)
         g = grit.at(x, y)
         w = wear.at(x, y)
         light = ((x // cw) + (y // cw)) % 2 == 0
@@ -296,22 +299,22 @@ def floor_tiles():
     return pixel
 
 
+def stained(v, stain, edges, colour, amount):
+    """A pale grey of brightness `v`, stained toward `colour` where the noise value `stain`
+    rises through `edges` (water on ceiling panels, scuffs on paint)."""
+    return mix((v, v, v * 0.975), colour, smoothstep(edges[0], edges[1], stain) * amount)
+
+
 def ceiling_panels():
     """Suspended ceiling: speckled mineral panels in a metal grid, some stained."""
     speck = Noise("ceiling-speck", 128)
     stains = Fractal("ceiling-stains", 2, 3)
-    cells = 2
-    cw = SIZE // cells
 
     def pixel(x, y):
-        _, _, _, joint = bond(x, y, cells, lambda row: cw, lambda row: 0)
         s = speck.at(x, y)
-        st = smoothstep(0.6, 0.78, stains.at(x, y))
-        v = 0.78 + 0.08 * s
-        panel = mix((v, v, v * 0.97), (0.55, 0.48, 0.36), st * 0.7)
-        grid = (0.62, 0.63, 0.64)
-        h = smoothstep(0, 3, joint)
-        return mix(grid, panel, h), h * 0.6 + s * 0.1
+        panel = stained(0.78 + 0.08 * s, stains.at(x, y), (0.6, 0.78), (0.55, 0.48, 0.36), 0.7)
+        h = smoothstep(0, 3, grid_joint(x, y, 2))
+        return mix((0.62, 0.63, 0.64), panel, h), h * 0.6 + s * 0.1
     return pixel
 
 
@@ -352,17 +355,13 @@ def painted_panel():
     """Painted sheet metal in panels with rivet lines and scuffs: vehicles, cabinets."""
     grit = Fractal("panel", 8, 4)
     scuffs = Fractal("panel-scuffs", 4, 4)
-    cells = 2
-    cw = SIZE // cells
 
     def pixel(x, y):
-        _, _, _, joint = bond(x, y, cells, lambda row: cw, lambda row: 0)
+        joint = grid_joint(x, y, 2)
         g = grit.at(x, y)
-        s = smoothstep(0.6, 0.75, scuffs.at(x, y))
-        v = 0.86 + 0.06 * g
-        c = mix((v, v, v * 0.98), (0.55, 0.55, 0.52), s * 0.5)
+        c = stained(0.86 + 0.06 * g, scuffs.at(x, y), (0.6, 0.75), (0.55, 0.55, 0.52), 0.5)
         seam = smoothstep(0, 2, joint)
-        rivet = 1.0 if (joint > 5 and joint < 8 and (x + y) % 16 < 3) else 0.0
+        rivet = 1.0 if (5 < joint < 8 and (x + y) % 16 < 3) else 0.0
         c = mix((0.35, 0.35, 0.35), c, seam)
         c = tuple(v - 0.15 * rivet for v in c)
         return c, seam * 0.8 + rivet * 0.2 + g * 0.05
