@@ -312,7 +312,7 @@ def house(name, front_x, z, width, depth, height, back, wall, roof, lit_windows,
     door = model("Front Door", "door", (front_x + back * -0.06, 0, z), -90 if back > 0 else 90)
     parts.append(door)
     parts.append(span("Step", "Stone", min(front_x, front_x - back * 0.6), max(front_x, front_x - back * 0.6),
-                      0, 0.15, z - 0.8, z + 0.8, "town/stone.material"))
+                      0, 0.15, z - 0.8, z + 0.8, "town/stone.material", collider=False))
     if along_x:
         for part in parts:
             exchange_x_and_z(part)
