@@ -5,8 +5,9 @@
     python3 tools/make_surfaces.py OUTDIR     # somewhere else
 
 Each surface (asphalt, pavement, brick, plaster, stone, corrugated metal, planks,
-ground, water, office windows) is a 256 x 256 colour picture that repeats seamlessly,
-and beside it NAME_normal.png, a tangent-space normal map made from the same height
+ground, water, office windows, roof tiles, floor tiles, ceiling panels, foliage,
+clapboard siding, painted panels) is a 256 x 256 colour picture that repeats
+seamlessly, and beside it NAME_normal.png, a tangent-space normal map made from the same height
 field, so lit walls show their joints. Materials give them a world scale (metres per
 repeat), so one picture covers boxes of any size.
 
@@ -91,6 +92,12 @@ def bond(x, y, rows, width_of_row, shift_of_row):
     sx = (x + shift_of_row(row)) % SIZE
     gx, gy = sx % bw, y % bh
     return row, (sx // bw) * bw, (bw, bh), min(gx, gy, bw - 1 - gx, bh - 1 - gy)
+
+
+def grid_joint(x, y, cells):
+    """Distance from pixel (x, y) to the nearest joint of a square grid of `cells` a side
+    (tiles, ceiling panels, sheet-metal panels)."""
+    return bond(x, y, cells, lambda row: SIZE // cells, lambda row: 0)[3]
 
 
 # ---- the surfaces: each gives (colour 0..1, height 0..1) per pixel ----------------------------
@@ -255,6 +262,112 @@ def windows():
     return pixel
 
 
+def roof_tiles():
+    """Clay roof tiles in overlapping rows: each row's lower edge in shadow."""
+    tw = th = SIZE // 8  # eight rows of eight tiles, every other row shifted half a tile
+    grit, tone = Fractal("roof", 8, 4), Noise("roof-tone", 32)
+
+    def pixel(x, y):
+        row, start, _, joint = bond(x, y, SIZE // th, lambda row: tw, lambda row: (tw // 2) * (row % 2))
+        g = grit.at(x, y)
+        t = tone.at(start + 2, row * th + 2)
+        lap = (y % th) / th  # 0 at a row's top, 1 at its overlapped lower edge
+        curve = math.sin(math.pi * ((x + (tw // 2) * (row % 2)) % tw) / tw)
+        shade = 0.55 + 0.35 * curve - 0.35 * smoothstep(0.75, 1.0, lap)
+        clay = (0.52 + 0.14 * t + 0.06 * g, 0.24 + 0.07 * t + 0.04 * g, 0.15 + 0.04 * g)
+        c = tuple(v * shade for v in clay)
+        h = smoothstep(0, 2, joint) * (0.4 + 0.6 * curve) * (1 - 0.5 * lap)
+        return c, h
+    return pixel
+
+
+def floor_tiles():
+    """Worn vinyl floor tiles of two shades laid in a chequer, grime in the joints."""
+    grit = Fractal("floor", 8, 4)
+    wear = Fractal("floor-wear", 2, 3)
+    cw = SIZE // 8
+
+    def pixel(x, y):
+        joint = grid_joint(x, y, 8)
+        g = grit.at(x, y)
+        w = wear.at(x, y)
+        light = ((x // cw) + (y // cw)) % 2 == 0
+        base = (0.70, 0.72, 0.68) if light else (0.46, 0.52, 0.52)
+        c = tuple(v * (0.88 + 0.12 * g) - 0.10 * smoothstep(0.55, 0.8, w) for v in base)
+        h = smoothstep(0, 1.5, joint)
+        return mix((0.20, 0.20, 0.18), c, h), h * 0.9 + g * 0.1
+    return pixel
+
+
+def stained(v, stain, edges, colour, amount):
+    """A pale grey of brightness `v`, stained toward `colour` where the noise value `stain`
+    rises through `edges` (water on ceiling panels, scuffs on paint)."""
+    return mix((v, v, v * 0.975), colour, smoothstep(edges[0], edges[1], stain) * amount)
+
+
+def ceiling_panels():
+    """Suspended ceiling: speckled mineral panels in a metal grid, some stained."""
+    speck = Noise("ceiling-speck", 128)
+    stains = Fractal("ceiling-stains", 2, 3)
+
+    def pixel(x, y):
+        s = speck.at(x, y)
+        panel = stained(0.78 + 0.08 * s, stains.at(x, y), (0.6, 0.78), (0.55, 0.48, 0.36), 0.7)
+        h = smoothstep(0, 3, grid_joint(x, y, 2))
+        return mix((0.62, 0.63, 0.64), panel, h), h * 0.6 + s * 0.1
+    return pixel
+
+
+def foliage():
+    """Leaves and hedges: clumps of light and dark green with gaps of shadow."""
+    clumps = Fractal("foliage", 8, 4)
+    leaves = Noise("foliage-leaves", 64)
+
+    def pixel(x, y):
+        c = clumps.at(x, y)
+        l = leaves.at(x, y)
+        lit = smoothstep(0.35, 0.7, c)
+        green = mix((0.05, 0.10, 0.04), (0.22 + 0.12 * l, 0.36 + 0.14 * l, 0.12 + 0.05 * l), lit)
+        return green, c * 0.7 + l * 0.3
+    return pixel
+
+
+def siding():
+    """Painted clapboard siding: overlapping horizontal boards, paint flaking to grey wood."""
+    grit = Fractal("siding", 8, 4)
+    flakes = Fractal("siding-flakes", 6, 4)
+    rows = 16
+    bh = SIZE // rows
+
+    def pixel(x, y):
+        lap = (y % bh) / bh
+        g = grit.at(x, y)
+        f = smoothstep(0.62, 0.7, flakes.at(x, y))
+        paint = (0.80 + 0.06 * g, 0.78 + 0.06 * g, 0.70 + 0.05 * g)
+        wood = (0.42 + 0.1 * g, 0.38 + 0.1 * g, 0.33 + 0.08 * g)
+        c = mix(paint, wood, f)
+        c = tuple(v * (0.72 + 0.28 * lap) for v in c)
+        return c, lap * 0.8 + g * 0.2
+    return pixel
+
+
+def painted_panel():
+    """Painted sheet metal in panels with rivet lines and scuffs: vehicles, cabinets."""
+    grit = Fractal("panel", 8, 4)
+    scuffs = Fractal("panel-scuffs", 4, 4)
+
+    def pixel(x, y):
+        joint = grid_joint(x, y, 2)
+        g = grit.at(x, y)
+        c = stained(0.86 + 0.06 * g, scuffs.at(x, y), (0.6, 0.75), (0.55, 0.55, 0.52), 0.5)
+        seam = smoothstep(0, 2, joint)
+        rivet = 1.0 if (5 < joint < 8 and (x + y) % 16 < 3) else 0.0
+        c = mix((0.35, 0.35, 0.35), c, seam)
+        c = tuple(v - 0.15 * rivet for v in c)
+        return c, seam * 0.8 + rivet * 0.2 + g * 0.05
+    return pixel
+
+
 SURFACES = {
     "asphalt": asphalt,
     "pavement": pavement,
@@ -266,6 +379,12 @@ SURFACES = {
     "ground": ground,
     "water": water,
     "windows": windows,
+    "roof_tiles": roof_tiles,
+    "floor_tiles": floor_tiles,
+    "ceiling_panels": ceiling_panels,
+    "foliage": foliage,
+    "siding": siding,
+    "painted_panel": painted_panel,
 }
 
 

@@ -9,9 +9,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace hw::test {
@@ -53,6 +55,35 @@ struct Screenshot {
     return n;
   }
 };
+
+/// How the picture's colours spread: how many distinct colours it holds, and the one that
+/// covers most pixels with its count. A place has many shades and no colour covering a large
+/// part of the view (a blank sky, an untextured wall).
+struct ColourSpread {
+  size_t distinct = 0;
+  std::uint32_t commonest = 0;  // 0xRRGGBB
+  size_t commonestPixels = 0;
+  double CommonestShare(const Screenshot& shot) const {
+    const size_t pixels = static_cast<size_t>(shot.width) * static_cast<size_t>(shot.height);
+    return pixels ? static_cast<double>(commonestPixels) / static_cast<double>(pixels) : 1.0;
+  }
+};
+
+inline ColourSpread SpreadOf(const Screenshot& shot) {
+  std::unordered_map<std::uint32_t, size_t> counts;
+  ColourSpread spread;
+  const size_t pixels = static_cast<size_t>(shot.width) * static_cast<size_t>(shot.height);
+  for (size_t i = 0; i < pixels; ++i) {
+    const unsigned char* p = &shot.rgba[i * 4];
+    const std::uint32_t rgb = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+    if (++counts[rgb] > spread.commonestPixels) {
+      spread.commonestPixels = counts[rgb];
+      spread.commonest = rgb;
+    }
+  }
+  spread.distinct = counts.size();
+  return spread;
+}
 
 /// Reads `png`, and with `withLayout` the layout beside it; the reason when it cannot.
 inline std::string LoadScreenshot(const std::filesystem::path& png, Screenshot& shot, bool withLayout = true) {

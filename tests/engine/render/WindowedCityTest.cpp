@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstdlib>
-#include <unordered_map>
 
 namespace hw {
 namespace {
@@ -24,20 +22,11 @@ TEST(WindowedCity, NoColourCoversATenthAndTheSunCastsShadows) {
   ASSERT_EQ(shadowed.rgba.size(), unshadowed.rgba.size());
   const size_t pixels = static_cast<size_t>(shadowed.width) * static_cast<size_t>(shadowed.height);
 
-  std::unordered_map<std::uint32_t, size_t> counts;
-  size_t most = 0;
-  std::uint32_t commonest = 0;
-  for (size_t i = 0; i < pixels; ++i) {
-    const unsigned char* p = &shadowed.rgba[i * 4];
-    const std::uint32_t rgb = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
-    if (++counts[rgb] > most) {
-      most = counts[rgb];
-      commonest = rgb;
-    }
-  }
-  EXPECT_LT(static_cast<double>(most) / static_cast<double>(pixels), 0.10)
-      << "colour #" << std::hex << commonest << " covers " << std::dec << most * 100 / pixels << "% of the picture";
-  EXPECT_GT(counts.size(), 5000u) << "a place has many shades";
+  const test::ColourSpread spread = test::SpreadOf(shadowed);
+  EXPECT_LT(spread.CommonestShare(shadowed), 0.10)
+      << "colour #" << std::hex << spread.commonest << " covers " << std::dec << spread.commonestPixels * 100 / pixels
+      << "% of the picture";
+  EXPECT_GT(spread.distinct, 5000u) << "a place has many shades";
 
   size_t darker = 0, brighter = 0;
   for (size_t i = 0; i < pixels; ++i) {
