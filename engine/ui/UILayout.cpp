@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <unordered_set>
 
 namespace hw::ui {
 
@@ -205,9 +206,24 @@ std::optional<Rect> Intersect(const std::optional<Rect>& a, const Rect& b) {
   return Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
+// The objects that hold something drawn (an image, a label, a button or a bar) and their
+// ancestors: only their trees are walked, so a level's thousand props cost nothing here.
+std::unordered_set<const GameObject*> TreesWithElements(const World& world) {
+  std::unordered_set<const GameObject*> out;
+  auto mark = [&out](const Component& c) {
+    for (const GameObject* o = &c.gameObject(); o && out.insert(o).second; o = o->parent()) {
+    }
+  };
+  world.ForEachComponent<Image>(mark, true);
+  world.ForEachComponent<Text>(mark, true);
+  world.ForEachComponent<Button>(mark, true);
+  world.ForEachComponent<Scrollbar>(mark, true);
+  return out;
+}
+
 void Walk(const GameObject& o, const Space& parentSpace, size_t group, std::optional<Rect> clip,
-          std::vector<Group>& groups) {
-  if (!o.activeInHierarchy()) return;
+          const std::unordered_set<const GameObject*>& withElements, std::vector<Group>& groups) {
+  if (!withElements.contains(&o) || !o.activeInHierarchy()) return;
   // A touch kit shows (and takes touches) only once touch is used or forced on.
   if (const TouchControlKit* kit = o.GetComponent<TouchControlKit>(); kit && !kit->visible()) return;
   if (const Canvas* canvas = EnabledCanvas(o)) {
@@ -222,7 +238,7 @@ void Walk(const GameObject& o, const Space& parentSpace, size_t group, std::opti
   // A scroll area shows its content only inside its own rectangle.
   const ScrollRect* area = o.GetComponent<ScrollRect>();
   if (area && area->enabled()) clip = Intersect(clip, space.ToScreen(space.local));
-  for (const auto& child : o.children()) Walk(*child, space, group, clip, groups);
+  for (const auto& child : o.children()) Walk(*child, space, group, clip, withElements, groups);
 }
 
 void AddScreenTexts(const World& world, std::vector<DrawItem>& out) {
@@ -251,7 +267,8 @@ void AddScreenTexts(const World& world, std::vector<DrawItem>& out) {
 std::vector<DrawItem> BuildDrawList(const World& world) {
   std::vector<Group> groups(1);  // 0: everything outside a canvas
   const Space screen = CanvasSpace(nullptr);
-  for (GameObject* root : world.roots()) Walk(*root, screen, 0, std::nullopt, groups);
+  const std::unordered_set<const GameObject*> withElements = TreesWithElements(world);
+  for (GameObject* root : world.roots()) Walk(*root, screen, 0, std::nullopt, withElements, groups);
   // The hud's screen texts come over every canvas but the panels that stop play.
   std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
     return std::pair(a.overScreenTexts, a.order) < std::pair(b.overScreenTexts, b.order);
