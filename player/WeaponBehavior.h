@@ -198,9 +198,9 @@ class WeaponBehavior : public Component {
   /// flash at the flash's place, none for a silent shot or a weapon without a flash.
   /// An intensity of 0 turns it off. [Units: world units for the range, scaled seconds]
   Color muzzleLightColor{1, 0.72f, 0.38f, 1};
-  float muzzleLightIntensity = 2.5f;
+  float muzzleLightIntensity = 3;
   float muzzleLightRange = 7;
-  float muzzleLightTime = 0.07f;
+  float muzzleLightTime = 0.08f;
   bool spawnShell = false;
   /// The pool slot of the ejected shell.
   int shellPoolIndex = 1;

@@ -2,61 +2,37 @@
 // headless: each draws its first-person model, the model's clips play by name when the
 // weapon acts, the muzzle flash sits at the model's barrel, and a firearm's shot lights
 // the scene while a blade's swing does not.
-#include "engine/animation/AnimationSystem.h"
-#include "engine/content/ContentLibrary.h"
-#include "engine/input/InputState.h"
-#include "engine/navigation/GameNavigation.h"
-#include "engine/physics/BulletPhysics.h"
-#include "engine/render/Renderers.h"
 #include "platform/Animation.h"
 #include "platform/Model.h"
 #include "platform/Render.h"
-#include "platform/World.h"
 #include "player/PlayerWeapons.h"
 #include "player/WeaponBehavior.h"
-#include "support/ContentRoots.h"
+#include "support/HeadlessCity.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <memory>
 
 namespace hw {
 namespace {
 
-constexpr double kStep = 1.0 / 60.0;
+constexpr double kStep = test::HeadlessCity::kStep;
 
-// City past its first 2 s with the wave keeper off (no zombies walk in), every weapon
-// held.
+// City past its first 2 s, every weapon held.
 class WeaponModels : public ::testing::Test {
  protected:
-  ContentLibrary content{test::SourceContent()};
-  InputState input;
-  render::NullRenderer renderer;
-  World world{World::Services{nullptr, &content, &input, {}}};
-  std::unique_ptr<WorldSystem> physics, navigation;
-  std::unique_ptr<AnimationSystem> animation;
+  test::HeadlessCity city;
+  World& world = city.world;
+  InputState& input = city.input;
   PlayerWeapons* inventory = nullptr;
 
   void SetUp() override {
-    world.AddSystem(input);
-    physics = StartPhysics(world);
-    navigation = StartNavigation(world, content);
-    animation = std::make_unique<AnimationSystem>(world);
-    world.AddSystem(renderer);
-    world.LoadSceneNow("City");
-    if (GameObject* keeper = world.Find("WaveManager", true)) keeper->SetActive(false);
     inventory = world.FindComponent<PlayerWeapons>(true);
     ASSERT_NE(inventory, nullptr);
-    Run(2.2);
+    city.Run(2.2);
     inventory->GiveAllWeaponsAndAmmo();
   }
-  void TearDown() override { content.ForgetTemplates(); }
-
-  void Run(double seconds) {
-    for (long i = 0; i < std::lround(seconds / kStep); ++i) world.Frame(kStep);
-  }
+  void Run(double seconds) { city.Run(seconds); }
   WeaponBehavior& Draw(int number) {
     WeaponBehavior* weapon = inventory->WeaponAt(number);
     EXPECT_NE(weapon, nullptr);

@@ -2,8 +2,8 @@
 // every weapon is drawn with its model in the lower part of the view where the empty
 // hands leave the street bare, and no two kinds look alike; aiming brings the rifle and
 // the pistol to the middle of the view; through the sniper's scope the view is not
-// covered by the scope's own tube; a rifle's shot shows its flash at the muzzle and
-// lights the street in front of it. The ctest case windowed/weapon_looks_city runs the
+// covered by the scope's own tube; a rifle's shot at dusk shows its flash at the muzzle
+// and lights the street in front of it. The ctest case windowed/weapon_looks_city runs the
 // game under Xvfb, then these tests with HELLWAVE_WINDOWED_SHOTS naming the pictures'
 // folder; without it they are skipped.
 #include "support/Screenshot.h"
@@ -25,8 +25,10 @@ test::Screenshot Load(const std::string& name) {
   return shot;
 }
 
-Rect Area(const test::Screenshot& s, float x, float y, float w, float h) {
-  return Rect{x * s.width, y * s.height, w * s.width, h * s.height};
+// A part of the picture in fractions of its size, `top` measured down from the top edge
+// (Rect's y is up from the bottom).
+Rect Area(const test::Screenshot& s, float x, float top, float w, float h) {
+  return Rect{x * s.width, (1 - top - h) * s.height, w * s.width, h * s.height};
 }
 
 // The lower two thirds of the view, below the horizon, above the HUD's bottom line.
@@ -57,8 +59,9 @@ TEST(WindowedWeaponLooks, EveryKindOfWeaponIsDrawnWithItsOwnModel) {
   for (const char* kind : kinds) shots[kind] = Load(kind);
   for (const auto& [name, shot] : shots) {
     EXPECT_GT(Difference(hands, shot, LowerView(shot)), 0.15f) << name << " shows a weapon the empty hands do not";
-    // Held, not filling the view: the sky stays as it was above the weapon.
-    EXPECT_LT(Difference(hands, shot, Area(shot, 0.3f, 0.12f, 0.4f, 0.2f)), 0.05f) << name << " stays below the sky";
+    // Held to a side, not in front of the eye: the street ahead stays in view (the
+    // shield, held up on the left, leaves it too).
+    EXPECT_LT(Difference(hands, shot, Area(shot, 0.47f, 0.36f, 0.06f, 0.12f)), 0.06f) << name << " keeps the middle clear";
   }
   // Kinds of weapon look unlike each other.
   const std::pair<const char*, const char*> unlike[] = {
@@ -80,9 +83,10 @@ TEST(WindowedWeaponLooks, AimingBringsTheSightsToTheMiddle) {
     // Below the middle of the view: the street at rest, the gun while aiming.
     const Rect middle = Area(rest, 0.44f, 0.6f, 0.12f, 0.3f);
     EXPECT_LT(aimed.Brightness(middle), rest.Brightness(middle) - 0.15f) << gun << " aimed covers the middle below the sights";
-    // Its right side is the street again once the gun has come to the middle.
-    const Rect right = Area(rest, 0.7f, 0.6f, 0.2f, 0.3f);
-    EXPECT_GT(aimed.Brightness(right), rest.Brightness(right) + 0.05f) << gun << " leaves the lower right";
+    // The gun has come from the right to the middle: the lower right is the (narrowed)
+    // street again, lighter than the gun.
+    const Rect right = Area(rest, 0.75f, 0.6f, 0.2f, 0.3f);
+    EXPECT_GT(aimed.Brightness(right), aimed.Brightness(middle) + 0.05f) << gun << " leaves the lower right";
   }
 }
 
@@ -104,7 +108,7 @@ TEST(WindowedWeaponLooks, AShotFlashesAtTheMuzzleAndLightsTheStreet) {
   EXPECT_LT(dark.CountNear(muzzle, Vec3(1.0f, 0.78f, 0.3f), 0.2f), 20) << "no flash before the shot";
   // The street left of the weapon, away from the flash itself, takes its light.
   const Rect street = Area(lit, 0.3f, 0.62f, 0.18f, 0.25f);
-  EXPECT_GT(lit.Brightness(street), dark.Brightness(street) + 0.01f) << "the shot lights the street";
+  EXPECT_GT(lit.Brightness(street), dark.Brightness(street) + 0.03f) << "the shot lights the street";
 }
 
 }  // namespace
