@@ -138,5 +138,50 @@ TEST_F(WeaponModels, AFirearmsShotLightsTheSceneAndABladesSwingDoesNot) {
   EXPECT_LT(nearest, 0.05f) << "from the muzzle";
 }
 
+TEST_F(WeaponModels, ReadyAndReloadClipsEndWithTheWeaponsOwnTimes) {
+  WeaponBehavior& rifle = Draw(5);
+  Animation& clips = ModelAnimation(rifle);
+  const AnimationState* ready = clips.GetState("Ready");
+  ASSERT_NE(ready, nullptr);
+  EXPECT_NEAR(ready->length() / ready->speed, rifle.readyTime, 0.01f);
+  Trigger(0.3);
+  Run(0.3);
+  input.SetButton("test", "Reload", true);
+  world.Frame(kStep);
+  input.SetButton("test", "Reload", false);
+  world.Frame(kStep);
+  ASSERT_TRUE(clips.IsPlaying("Reload")) << "the model's reload plays";
+  const AnimationState* reload = clips.GetState("Reload");
+  EXPECT_NEAR(reload->length() / reload->speed, rifle.reloadTime, 0.01f) << "the magazine is in as the clip ends";
+}
+
+TEST_F(WeaponModels, TheSniperScopeHidesTheModelOnlyWhileLookingThroughIt) {
+  WeaponBehavior& sniper = Draw(7);
+  auto* model = sniper.weaponMesh->GetComponent<ModelRenderer>();
+  ASSERT_TRUE(sniper.scopedZoom);
+  input.SetButton("test", "Zoom", true);
+  world.Frame(kStep);
+  EXPECT_TRUE(model->enabled()) << "drawn while the view starts to narrow";
+  Run(1);
+  EXPECT_FALSE(model->enabled()) << "the eye is at the eyepiece";
+  input.SetButton("test", "Zoom", false);
+  Run(1);
+  EXPECT_TRUE(model->enabled()) << "drawn again out of the scope";
+
+  // Switching away while in the scope leaves the rifle drawn for its next draw; a rifle
+  // without a scope is drawn while aiming.
+  input.SetButton("test", "Zoom", true);
+  Run(1);
+  ASSERT_FALSE(model->enabled());
+  input.SetButton("test", "Zoom", false);
+  inventory->StartSelectWeapon(5, false, false);
+  Run(1.2);
+  EXPECT_TRUE(model->enabled());
+  input.SetButton("test", "Zoom", true);
+  Run(1);
+  EXPECT_TRUE(inventory->WeaponAt(5)->weaponMesh->GetComponent<ModelRenderer>()->enabled());
+  input.SetButton("test", "Zoom", false);
+}
+
 }  // namespace
 }  // namespace hw
