@@ -28,6 +28,7 @@ bool Ironsights::Aiming() const {
 
 void Ironsights::Update() {
   UpdateFieldOfView();
+  UpdateScope();
   UpdateSlowDowns();
   UpdatePivot();
 }
@@ -41,6 +42,29 @@ void Ironsights::UpdateFieldOfView() {
   const float target = sights ? WeaponBehaviorComponent->zoomFOV : defaultFov;
   const float k = std::min(1.0f, zoomFovSpeed * time().deltaTime);
   CameraComponent->fieldOfView += (target - CameraComponent->fieldOfView) * k;
+}
+
+namespace {
+void ShowModel(WeaponBehavior& weapon, bool show) {
+  if (!weapon.weaponMesh) return;
+  if (auto* model = weapon.weaponMesh->GetComponent<Renderer>()) model->SetEnabled(show);
+}
+}  // namespace
+
+void Ironsights::UpdateScope() {
+  // Through a scope the eye is at the eyepiece: once the view has narrowed most of the
+  // way, the weapon's own model would only cover it.
+  WeaponBehavior* hide = nullptr;
+  if (WeaponBehaviorComponent && WeaponBehaviorComponent->scopedZoom && Aiming() && CameraComponent) {
+    const float zoomFov = WeaponBehaviorComponent->zoomFOV;
+    if (CameraComponent->fieldOfView <= zoomFov + 0.2f * std::max(defaultFov - zoomFov, 0.0f)) {
+      hide = WeaponBehaviorComponent;
+    }
+  }
+  if (hide == scopeHidden_) return;
+  if (scopeHidden_) ShowModel(*scopeHidden_, true);
+  if (hide) ShowModel(*hide, false);
+  scopeHidden_ = hide;
 }
 
 void Ironsights::UpdateSlowDowns() {

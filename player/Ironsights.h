@@ -57,7 +57,10 @@ class Ironsights : public Component {
 
  private:
   SettingsWatch settings_;
+  /// The weapon whose model the scope hides now; null when none is hidden.
+  WeaponBehavior* scopeHidden_ = nullptr;
   void UpdateFieldOfView();
+  void UpdateScope();
   void UpdateSlowDowns();
   void UpdatePivot();
 };

@@ -2,6 +2,7 @@
 
 #include "platform/Animation.h"
 #include "platform/Audio.h"
+#include "platform/Render.h"
 #include "platform/Time.h"
 #include "platform/World.h"
 #include "player/AmmoText.h"
@@ -391,7 +392,13 @@ void WeaponBehavior::UpdatePresentation() {
 }
 
 void WeaponBehavior::MuzzFlash() {
-  if (!muzzleFlash || (CameraControlComponent && CameraControlComponent->thirdPersonActive)) return;
+  if (!muzzleFlash) return;
+  // The light reaches the scene in either view; a silent shot gives none away.
+  if (!silentShots && muzzleLightIntensity > 0) {
+    FlashLight(world(), LightFlash{muzzleFlash->transform.position(), muzzleLightColor, muzzleLightIntensity,
+                                   muzzleLightRange, muzzleLightTime});
+  }
+  if (CameraControlComponent && CameraControlComponent->thirdPersonActive) return;
   // A new roll each shot keeps the flash from looking stamped on.
   Vec3 angles = muzzleFlash->transform.localEulerAngles();
   angles.z = random().Range(0.0f, 90.0f);

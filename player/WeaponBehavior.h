@@ -168,6 +168,9 @@ class WeaponBehavior : public Component {
   float zoomSensitivity = 0.3f;
   /// Where the weapon pivot moves while aiming, from its rest. [Units: world units]
   Vec3 zoomPosition{-0.12f, 0.04f, 0};
+  /// Aiming looks through a scope: the weapon's model is not drawn once the view has
+  /// narrowed most of the way to `zoomFOV`.
+  bool scopedZoom = false;
   /// Aiming blocks instead (a shield, a katana).
   bool zoomIsBlock = false, onlyBlockMelee = false, hitCancelsBlock = false;
   float blockDefenseAmt = 0, blockCoverage = 0.5f;
@@ -191,10 +194,20 @@ class WeaponBehavior : public Component {
   GameObject* muzzleFlash = nullptr;
   /// How long a muzzle flash shows. [Units: scaled seconds]
   float muzzleFlashTime = 0.05f;
+  /// The light a shot throws on its surroundings from the muzzle flash: a short warm
+  /// flash at the flash's place, none for a silent shot or a weapon without a flash.
+  /// An intensity of 0 turns it off. [Units: world units for the range, scaled seconds]
+  Color muzzleLightColor{1, 0.72f, 0.38f, 1};
+  float muzzleLightIntensity = 3;
+  float muzzleLightRange = 7;
+  float muzzleLightTime = 0.08f;
   bool spawnShell = false;
   /// The pool slot of the ejected shell.
   int shellPoolIndex = 1;
-  /// Where shells leave the weapon, in its local space, and their push (local). [Units: world units, units / s]
+  /// Where shells leave the weapon: the ejection port of its model when set [opt], else
+  /// `shellEjectPosition` in the weapon's local space; their push is in the weapon's
+  /// local axes. [Units: world units, units / s]
+  GameObject* shellEjectPoint = nullptr;
   Vec3 shellEjectPosition{0.05f, 0.02f, 0.25f};
   Vec3 shellEjectVelocity{1.6f, 1.4f, 0.2f};
   /// How long a shell lies before it goes back to the pool. [Units: scaled seconds]

@@ -297,7 +297,7 @@ void WeaponBehavior::ResolveShot(int pellet, int pellets) {
 Sequence WeaponBehavior::SpawnShell() {
   KeloObjectPool* pool = KeloObjectPool::instance;
   if (!pool) co_return;
-  const Vec3 at = transform().TransformPoint(shellEjectPosition);
+  const Vec3 at = shellEjectPoint ? shellEjectPoint->transform.position() : transform().TransformPoint(shellEjectPosition);
   GameObject* shell = pool->SpawnPooledObj(shellPoolIndex, at, transform().rotation());
   if (!shell) co_return;
   if (auto* body = shell->GetComponent<Rigidbody>()) {

@@ -53,7 +53,7 @@ def main(argv):
         scene.reset()
         facts = models[name](scene.Materials(args.textures))
         path = os.path.join(args.out, name + ".glb")
-        scene.export(path)
+        scene.export(path, frame_step=facts.get("frame_step", 2))
         clips = ", ".join(f"{c} {length:.2f}s" for c, length in sorted(facts.get("clips", {}).items()))
         print(f"MODEL {name}.glb {os.path.getsize(path)} bytes, {facts['triangles']} triangles; {clips}")
 

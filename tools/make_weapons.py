@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the player's weapon rig: first-person weapon models built from the engine's mesh
-primitives, their clips, the camera's weapon clips, the ammunition text, the object pool
-and its pooled objects, the weapons and ammunition lying in the level, and the weapons'
+"""Writes the player's weapon rig: each weapon drawing its first-person model
+(content/models/fp_*.glb, hands and weapon, made by tools/make_models.py) with the clip
+speeds, aim positions, muzzle and ejection points read from that file; the sprint and
+camera clips, the ammunition text, the object pool and its pooled objects, the weapons
+and ammunition lying in the level (built from the engine's mesh primitives), and their
 materials.
 
     python3 tools/make_weapons.py          # writes under content/
@@ -14,17 +16,21 @@ Outputs (all committed):
     content/templates/Pickup*.json           each weapon lying in the level: what a drop
                                              leaves, and the weapon pickups levels place
     content/templates/Ammo*.json             ammunition lying in the level, per weapon
-    content/clips/weapons/*.json             weapon and sprint clips
+    content/clips/weapons/*.json             the pivot's sprint clips
     content/clips/Camera*.json               the camera's reload, switch and swing clips
     content/weapons/*.material               weapon materials
 
-Coordinates are the camera's: x right, y up, z forward, metres. Each weapon object sits at
-its place in front of the eye; its "Model" child is at the weapon's origin, so the clips
-(which set the model's local pose) move it about that place.
+Coordinates are the camera's: x right, y up, z forward, metres. A first-person model is
+made in view space (the eye at its origin), so each weapon object sits at the pivot's
+origin and its "Model" child draws the file there, turned to face the view; the file's
+clips move the model's bones. The objects on the way from the model's root node to its
+"muzzle" and "ejector" nodes are written into the rig, so the muzzle flash can hang on
+the muzzle and the shells can be named; the model takes them as its nodes.
 """
 import json
 import math
 import os
+import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CONTENT = os.path.join(HERE, "..", "content")
@@ -180,15 +186,84 @@ MODELS = {
     ],
 }
 
-# Where each weapon sits in front of the eye, and where its muzzle is (model space).
-PLACES = {
-    "Empty Hands": (0.0, 0.0, 0.0), "Knife": (0.2, -0.22, 0.5), "Pistol": (0.15, -0.17, 0.52),
-    "Shotgun": (0.2, -0.23, 0.5), "MP5": (0.19, -0.21, 0.52), "AK47": (0.2, -0.22, 0.52),
-    "M4": (0.2, -0.22, 0.5), "Sniper": (0.2, -0.22, 0.48), "Bow": (0.14, -0.18, 0.6),
-    "Katana": (0.27, -0.24, 0.42), "Grenade": (0.17, -0.19, 0.48), "Shield": (-0.26, -0.22, 0.55),
-}
-MUZZLES = {"Pistol": 0.15, "Shotgun": 0.63, "MP5": 0.28, "AK47": 0.46, "M4": 0.5, "Sniper": 0.7}
-MUZZLE_HEIGHT = {"Pistol": 0.02, "Shotgun": 0.02}
+# ---- the first-person models ---------------------------------------------------------------
+
+MODEL_FILES = {"Knife": "knife", "Pistol": "pistol", "Shotgun": "shotgun", "MP5": "mp5", "AK47": "ak47", "M4": "m4",
+               "Sniper": "sniper", "Bow": "bow", "Katana": "katana", "Grenade": "grenade", "Shield": "shield"}
+
+
+def model_ref(name):
+    return f"models/fp_{MODEL_FILES[name]}.glb"
+
+
+def read_glb(ref):
+    """The JSON part of a .glb under content/."""
+    with open(os.path.join(CONTENT, ref), "rb") as f:
+        data = f.read()
+    magic, _, _ = struct.unpack_from("<III", data, 0)
+    length, kind = struct.unpack_from("<II", data, 12)
+    if magic != 0x46546C67 or kind != 0x4E4F534A:
+        raise SystemExit(f"make_weapons.py: {ref} is not a glTF binary")
+    return json.loads(data[20:20 + length])
+
+
+def _matmul(a, b):
+    return [[sum(a[i][k] * b[k][j] for k in range(4)) for j in range(4)] for i in range(4)]
+
+
+def _node_matrix(node):
+    x, y, z, w = node.get("rotation", [0, 0, 0, 1])
+    sx, sy, sz = node.get("scale", [1, 1, 1])
+    tx, ty, tz = node.get("translation", [0, 0, 0])
+    r = [[1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)],
+         [2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)],
+         [2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)]]
+    return [[r[0][0] * sx, r[0][1] * sy, r[0][2] * sz, tx], [r[1][0] * sx, r[1][1] * sy, r[1][2] * sz, ty],
+            [r[2][0] * sx, r[2][1] * sy, r[2][2] * sz, tz], [0, 0, 0, 1]]
+
+
+class FirstPersonModel:
+    """What the rig takes from one fp_*.glb: its clips' lengths, and for a named node the
+    chain of node names from a root and the node's rest position in the view."""
+
+    def __init__(self, name):
+        self.ref = model_ref(name)
+        self.gltf = read_glb(self.ref)
+        nodes = self.gltf["nodes"]
+        self.parent = {child: i for i, node in enumerate(nodes) for child in node.get("children", [])}
+        self.index = {node.get("name"): i for i, node in enumerate(nodes)}
+        self.clips = {}
+        for anim in self.gltf.get("animations", []):
+            inputs = [self.gltf["accessors"][s["input"]]["max"][0] for s in anim["samplers"]]
+            self.clips[anim["name"]] = round(max(inputs), 4)
+
+    def has(self, node):
+        return node in self.index
+
+    def chain(self, node):
+        """Node names from the root down to `node`."""
+        out, i = [], self.index[node]
+        while i is not None:
+            out.append(self.gltf["nodes"][i]["name"])
+            i = self.parent.get(i)
+        return out[::-1]
+
+    def view_point(self, node):
+        """The node's rest position in the view (x right, y up, z forward): the file's
+        view looks down its -z, and the rig turns the model to face the eye's forward."""
+        m, i = [[float(r == c) for c in range(4)] for r in range(4)], self.index[node]
+        while i is not None:
+            m = _matmul(_node_matrix(self.gltf["nodes"][i]), m)
+            i = self.parent.get(i)
+        return [round(m[0][3], 4), round(m[1][3], 4), round(-m[2][3], 4)]
+
+
+# Turns a model made looking down glTF's -z to look along the view's +z (the loader mirrors
+# x, the half turn brings it back: right stays right).
+MODEL_TURN = [0, 180, 0]
+# How far the model's sight line comes toward the eye while aiming, per weapon (the rest
+# of the aim position comes from the model's "sight" node). [metres]
+AIM_PULL = {"Pistol": -0.05, "Sniper": 0.02}
 
 SOUND = "audio/{}.wav"
 PICKUP_SOUND, FULL_SOUND = SOUND.format("pickup"), SOUND.format("pickup_full")
@@ -224,7 +299,7 @@ WEAPONS = [
                 reloadSnd=SOUND.format("reload_rifle"), kickUp=0.5)),
     ("Sniper", dict(GUN, semiAuto=True, fireRate=1.2, bulletsPerClip=5, bulletsToReload=5, bulletsLeft=5, ammo=30,
                     maxAmmo=90, damage=150, force=600, range=300, reloadTime=2.6, shotSpread=0.001, zoomFOV=18,
-                    zoomSensitivity=0.15, zoomPosition=[-0.18, 0.02, -0.05], fireSnd=SOUND.format("shot_sniper"),
+                    zoomSensitivity=0.15, scopedZoom=True, fireSnd=SOUND.format("shot_sniper"),
                     reloadSnd=SOUND.format("reload_sniper"), kickUp=3.0, readyTime=0.8)),
     ("Bow", {"fireOnRelease": True, "projectilePoolIndex": 2, "doReload": False, "ammo": 30, "maxAmmo": 60,
              "bulletsPerClip": 6,
@@ -265,37 +340,6 @@ def still(t):
 
 
 WEAPON_CLIPS = {
-    # A shot: back and muzzle up, then home.
-    "RifleFire": clip("Fire", 0.12, [curve("localPosition", [still(0), [0.03, 0, 0.004, -0.035], still(0.12)]),
-                                     curve("localRotation", [still(0), [0.03, -3, 0, 0], still(0.12)])]),
-    "PistolFire": clip("Fire", 0.16, [curve("localPosition", [still(0), [0.03, 0, 0.01, -0.03], still(0.16)]),
-                                      curve("localRotation", [still(0), [0.03, -12, 0, 0], still(0.16)])]),
-    "HeavyFire": clip("Fire", 0.4, [curve("localPosition", [still(0), [0.04, 0, 0.02, -0.08], still(0.4)]),
-                                    curve("localRotation", [still(0), [0.05, -14, 0, 3], still(0.4)])]),
-    # A magazine out and in: down, rolled over, back.
-    "MagazineReload": clip("Reload", 1.75, [
-        curve("localPosition", [still(0), [0.3, 0, -0.07, -0.02], [1.4, 0, -0.07, -0.02], still(1.75)]),
-        curve("localRotation", [still(0), [0.3, 18, 0, -30], [0.9, 24, 0, -34], [1.4, 18, 0, -30], still(1.75)])]),
-    # One shell: a quick tilt toward the loading port.
-    "ShellReload": clip("Reload", 0.5, [curve("localRotation", [still(0), [0.2, 8, 0, -18], still(0.5)])]),
-    # Coming up into the hand.
-    "Ready": clip("Ready", 0.35, [curve("localRotation", [[0, 30, 0, 0], still(0.35)])]),
-    "Neutral": clip("Neutral", 0.2, [curve("localPosition", [still(0), still(0.2)]),
-                                     curve("localRotation", [still(0), still(0.2)])]),
-    # Drawing a bow string or winding up a throw: held there until let go.
-    "Pull": clip("Pull", 0.5, [curve("localPosition", [still(0), [0.5, 0.02, 0.03, -0.12]]),
-                               curve("localRotation", [still(0), [0.5, -8, 0, 0]])], "ClampForever"),
-    "Release": clip("Fire", 0.3, [curve("localPosition", [[0, 0.02, 0.03, -0.12], [0.08, 0, 0.02, 0.08], still(0.3)]),
-                                  curve("localRotation", [[0, -8, 0, 0], [0.08, 10, 0, 0], still(0.3)])]),
-    # A quick jab with the weapon in hand.
-    "Melee": clip("Melee", 0.3, [curve("localPosition", [still(0), [0.1, -0.03, 0.02, 0.16], still(0.3)]),
-                                 curve("localRotation", [still(0), [0.1, 10, -20, 0], still(0.3)])]),
-    "MeleeSwingLeft": clip("MeleeSwingLeft", 0.4, [
-        curve("localPosition", [[0, 0.08, 0.05, -0.05], [0.18, -0.22, -0.06, 0.12], still(0.4)]),
-        curve("localRotation", [[0, -10, 40, 20], [0.18, 20, -60, -20], still(0.4)])]),
-    "MeleeSwingRight": clip("MeleeSwingRight", 0.4, [
-        curve("localPosition", [[0, -0.12, 0.08, -0.05], [0.18, 0.12, -0.08, 0.12], still(0.4)]),
-        curve("localRotation", [[0, -10, -50, -25], [0.18, 25, 45, 25], still(0.4)])]),
     # On the pivot: lowered and turned aside while sprinting; played forward and back.
     "RifleSprinting": clip("RifleSprinting", 1.0, [curve("localRotation", [still(0), [1.0, 22, -38, 12]])],
                            "ClampForever"),
@@ -315,51 +359,94 @@ CAMERA_CLIPS = {
 }
 
 
-def clip_set(name, values):
-    """The clip files of one weapon model."""
-    if values.get("unarmed"):
-        return []
-    melee = values.get("meleeSwingDelay", 0) > 0
-    release = values.get("fireOnRelease", False)
-    if melee:
-        fire = []
-    elif release:
-        fire = ["Release"]
-    elif name in ("Shotgun", "Sniper"):
-        fire = ["HeavyFire"]
-    elif name == "Pistol":
-        fire = ["PistolFire"]
-    else:
-        fire = ["RifleFire"]
-    reload = [] if melee or release else (["ShellReload"] if values.get("bulletsToReload", 30) < values.get("bulletsPerClip", 30) else ["MagazineReload"])
-    swings = ["MeleeSwingLeft", "MeleeSwingRight"] if melee else []
-    pull = ["Pull"] if release else []
-    jab = ["Melee"] if values.get("offhandMeleeAttack") else []
-    return [f"clips/weapons/{c}.json" for c in fire + reload + ["Ready", "Neutral"] + pull + jab + swings]
-
-
 # ---- objects ------------------------------------------------------------------------------
 
+def speed_to_fit(clip_length, seconds):
+    """The speed that makes a clip last `seconds`."""
+    return round(clip_length / seconds, 3)
+
+
+def clip_speeds(model, values):
+    """The WeaponBehavior clip speeds that fit the model's clips to the weapon's times: a
+    shot's clip ends before the next shot, "Ready" with the ready time, "Reload" with the
+    reload (each shell's step for a shell reload), "Pull" with the draw, and a swing
+    within the time between swings. A clip already shorter than its time plays at 1,
+    except "Ready" and "Reload", which always end with the weapon's state."""
+    clips, out = model.clips, {}
+    fire_rate = values.get("fireRate", 0.097)
+    melee = values.get("meleeSwingDelay", 0) > 0
+    fire_clip = clips["MeleeSwingLeft"] if melee else clips["Fire"]
+    if not values.get("fireOnRelease") and fire_clip > fire_rate:
+        out["fireAnimSpeed"] = speed_to_fit(fire_clip, fire_rate)
+    out["readyAnimSpeed"] = speed_to_fit(clips["Ready"], values.get("readyTime", 0.6))
+    if values.get("doReload", True) and not melee and "reloadTime" in values:
+        out["reloadAnimSpeed"] = speed_to_fit(clips["Reload"], values["reloadTime"])
+        if values.get("bulletsToReload", 30) < values.get("bulletsPerClip", 30):
+            out["shellRldAnimSpeed"] = out["reloadAnimSpeed"]
+    if values.get("fireOnRelease"):
+        out["PullAnimSpeed"] = speed_to_fit(clips["Pull"], values.get("pullTime", 0.5))
+    if values.get("offhandMeleeAttack"):
+        # The quick attack's jab within its attack time, a little slower for a gun's heft.
+        out["meleeAnimSpeed"] = speed_to_fit(clips["Melee"], 2 * values.get("meleeAttackTime", 0.3))
+    return out
+
+
+def flash():
+    """The muzzle flash: a burst across the barrel and a plume along it (its z)."""
+    return [part("Flash", "Box", (0, 0, 0.01), (0.06, 0.06, 0.03), "flash", (0, 0, 45)),
+            part("Cross", "Box", (0, 0, 0.015), (0.1, 0.022, 0.02), "flash"),
+            part("Plume", "Box", (0, 0, 0.05), (0.028, 0.028, 0.1), "flash", (0, 0, 45))]
+
+
+def node_chain(names, leaves):
+    """Objects named as the model's nodes from its root down, with `leaves` ({node:
+    children}) hung on the nodes of those names."""
+    tree = {}
+    for chain in names:
+        level = tree
+        for node in chain:
+            level = level.setdefault(node, {})
+
+    def objects(level):
+        out = []
+        for node, below in level.items():
+            obj = {"name": node}
+            children = objects(below) + leaves.get(node, [])
+            if children:
+                obj["children"] = children
+            out.append(obj)
+        return out
+    return objects(tree)
+
+
 def weapon_object(index, name, values):
-    obj = {"name": name, "active": False, "position": list(PLACES[name]), "components": []}
+    obj = {"name": name, "active": False, "position": [0.0, 0.0, 0.0], "components": []}
     component = {"type": "WeaponBehavior"}
     component.update(values)
-    if "reloadTime" in values and values.get("bulletsToReload") == values.get("bulletsPerClip"):
-        # The magazine clip lasts 1.75 s; played faster or slower it ends with the reload.
-        component["reloadAnimSpeed"] = round(WEAPON_CLIPS["MagazineReload"]["length"] / values["reloadTime"], 3)
     children = []
     if not values.get("unarmed"):
-        component["weaponMesh"] = f"PlayerWeaponRig/Pivot/{name}/Model"
-        children.append({"name": "Model", "components": [
-            {"type": "Animation", "clips": clip_set(name, values), "playAutomatically": False}],
-            "children": MODELS[name]})
-    if name in MUZZLES:
-        component["muzzleFlash"] = f"PlayerWeaponRig/Pivot/{name}/MuzzleFlash"
-        children.append({"name": "MuzzleFlash", "active": False,
-                         "position": [0, MUZZLE_HEIGHT.get(name, 0.015), MUZZLES[name] + 0.03],
-                         "components": [{"type": "Light", "color": [1, 0.72, 0.35, 1], "intensity": 2.5, "range": 6}],
-                         "children": [part("Flash", "Box", (0, 0, 0), (0.07, 0.07, 0.07), "flash", (0, 0, 45)),
-                                      part("Cross", "Box", (0, 0, 0.02), (0.11, 0.025, 0.025), "flash")]})
+        model = FirstPersonModel(name)
+        component.update(clip_speeds(model, values))
+        base = f"PlayerWeaponRig/Pivot/{name}/Model"
+        component["weaponMesh"] = base
+        chains, leaves = [], {}
+        if model.has("muzzle"):
+            chains.append(model.chain("muzzle"))
+            component["muzzleFlash"] = "/".join([base] + model.chain("muzzle") + ["MuzzleFlash"])
+            # Its z along the barrel (the node's y), so each shot's new roll turns it about the barrel.
+            leaves["muzzle"] = [{"name": "MuzzleFlash", "active": False, "position": [0, 0.005, 0],
+                                 "rotation": [-90, 0, 0], "children": flash()}]
+        if model.has("ejector"):
+            chains.append(model.chain("ejector"))
+            component["shellEjectPoint"] = "/".join([base] + model.chain("ejector"))
+        if model.has("sight") and not values.get("zoomIsBlock"):
+            # The sight line to the middle of the view.
+            x, y, _ = model.view_point("sight")
+            component["zoomPosition"] = [round(-x, 4), round(-y, 4), AIM_PULL.get(name, 0.0)]
+        children.append({"name": "Model", "rotation": MODEL_TURN, "components": [
+            {"type": "ModelRenderer", "model": model.ref, "castShadows": False},
+            {"type": "Animation", "playAutomatically": False}],
+            "children": node_chain(chains, leaves)})
     if name in PICKUP_MASS:
         component["weaponDropObj"] = {"template": pickup_name(name)}
     obj["components"].append(component)

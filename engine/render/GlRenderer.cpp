@@ -14,6 +14,7 @@
 #include "engine/render/GlShaders.h"
 #include "engine/render/GlShadows.h"
 #include "engine/render/GpuAssets.h"
+#include "engine/render/LightPicking.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Renderers.h"
 #include "engine/ui/TextLayout.h"
@@ -43,14 +44,6 @@ struct QuadVertex {
   Vec3 position;
   Vec2 uv;
   Color color;
-};
-
-struct LightData {
-  int type = 0;
-  Vec3 position{0}, direction{0, 0, 1}, color{1};
-  float range = 10, cosCone = 0.9f, strength = 1;
-  /// The sun whose shadow map is drawn.
-  bool shadowed = false;
 };
 
 // Texture units of the surface shaders, and of the models' buffers.
@@ -127,22 +120,6 @@ std::vector<LightData> CollectLights(World& world, const Camera& camera, const L
     out.push_back(d);
   }
   return out;
-}
-
-// The lights that light one object: directional ones first, then the others by how
-// strongly they reach it, at most `limit`.
-void PickLights(const std::vector<LightData>& all, Vec3 at, int limit, std::vector<const LightData*>& out) {
-  out.clear();
-  for (const LightData& l : all) out.push_back(&l);
-  auto score = [at](const LightData* l) {
-    if (l->type == 0) return 1e9f + l->strength;
-    const float dist = glm::length(l->position - at);
-    if (dist > l->range) return -1.0f;
-    return l->strength * (1 - dist / std::max(l->range, 1e-4f));
-  };
-  std::stable_sort(out.begin(), out.end(), [&](const LightData* a, const LightData* b) { return score(a) > score(b); });
-  while (!out.empty() && score(out.back()) < 0) out.pop_back();
-  if (static_cast<int>(out.size()) > limit) out.resize(static_cast<size_t>(std::max(limit, 0)));
 }
 
 }  // namespace
@@ -395,7 +372,7 @@ struct GlRenderer::Impl {
     SetUniform(s.normalMatrix, glm::transpose(glm::inverse(glm::mat3(model))));
     const Surface surface = SurfaceOf(renderer.material(), renderer.gameObject());
     SetSurface(s, surface);
-    PickLights(lights, renderer.transform().position(), maxLights, pickedLights);
+    PickLights(lights, renderer.bounds(), maxLights, pickedLights);
     SetLights(s, pickedLights, renderer.receiveShadows);
     stats.lightsUsed += static_cast<int>(pickedLights.size());
     DrawWith(surface, [&] { glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr); }, mesh.vertexArray);
@@ -415,7 +392,7 @@ struct GlRenderer::Impl {
     for (const ModelDrawer::Batch& b : batches) {
       const Surface surface = SurfaceOf(b.material, b.renderer->gameObject());
       SetSurface(s, surface);
-      PickLights(lights, b.centre, maxLights, pickedLights);
+      PickLights(lights, Bounds{b.centre, Vec3(0)}, maxLights, pickedLights);
       SetLights(s, pickedLights, b.renderer->receiveShadows);
       SetUniform(s.skin.firstInstance, b.firstInstance);
       DrawWith(surface, [&] { glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr, b.instanceCount); },

@@ -106,11 +106,14 @@ std::vector<Expected> Table() {
     t.push_back({std::string(z) + ".glb", kZombieClips, kBones, {}, 300, 3000});
   t.push_back({"child.glb", {"idle", "walk", "run", "die"}, kBones, {}, 300, 3000});
   t.push_back({"soldier.glb", {"idle", "walk", "run", "shoot", "die"}, kBones, {}, 300, 3000});
+  // A gun's muzzle, ejection port and sight line, where the rig hangs its flash, throws
+  // its shells from and aims.
+  const std::vector<std::string> gun = {"muzzle", "ejector", "sight"};
   const std::vector<std::pair<std::string, std::vector<std::string>>> weapons = {
-      {"knife", {}}, {"pistol", {"slide", "magazine"}}, {"shotgun", {"pump"}},
-      {"mp5", {"bolt", "magazine"}}, {"ak47", {"bolt", "magazine"}}, {"m4", {"bolt", "magazine"}},
-      {"sniper", {"bolt", "magazine"}}, {"bow", {"string", "arrow"}}, {"katana", {}},
-      {"grenade", {"pin", "grenade"}}, {"shield", {}}};
+      {"knife", {}}, {"pistol", With({"slide", "magazine"}, gun)}, {"shotgun", With({"pump"}, gun)},
+      {"mp5", With({"bolt", "magazine"}, gun)}, {"ak47", With({"bolt", "magazine"}, gun)},
+      {"m4", With({"bolt", "magazine"}, gun)}, {"sniper", With({"bolt", "magazine"}, gun)},
+      {"bow", {"string", "arrow"}}, {"katana", {}}, {"grenade", {"pin", "grenade"}}, {"shield", {}}};
   for (const auto& [name, parts] : weapons)
     t.push_back({"fp_" + name + ".glb", kWeaponClips, With(hands, parts), {}, 150, 3000});
   for (const char* p : {"barrel", "barrel_explosive", "crate_wood", "crate_military", "car_sedan", "car_taxi",

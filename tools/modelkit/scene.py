@@ -172,7 +172,7 @@ def object_clip(obj, name, duration, transform_at, step=2):
     return frames_total / FPS
 
 
-def export(path):
+def export(path, frame_step=2):
     """Writes the scene as a glTF binary: skins, every action of the armature as a
     named clip, object clips by NLA track, base colour textures as the PNG files are."""
     bpy.ops.export_scene.gltf(
@@ -180,7 +180,7 @@ def export(path):
         export_image_format='AUTO', export_texcoords=True, export_normals=True, export_tangents=False,
         export_materials='EXPORT', export_colors=False, export_cameras=False, export_lights=False,
         export_extras=False, export_yup=True, export_apply=False, export_animations=True,
-        export_frame_range=False, export_force_sampling=True, export_frame_step=2,
+        export_frame_range=False, export_force_sampling=True, export_frame_step=frame_step,
         export_nla_strips=True, export_optimize_animation_size=True, export_anim_single_armature=True,
         export_reset_pose_bones=True, export_current_frame=False, export_skins=True,
         export_all_influences=False, export_def_bones=False, export_morph=False,

@@ -67,7 +67,8 @@ def pistol(m):
     _box(m, "weapon", "metal", -0.075, -0.05, 0.03, 0.05, 0.012)    # hammer
     _pistol_grip(m, "polymer", angle=0.22, length=0.10, width=0.031)
     _box(m, "magazine", "metal", -0.048, -0.01, -0.102, -0.09, 0.026)  # base plate below the grip
-    return dict(kind="pistol", place=_at(0.11, 0.36, -0.12) @ _rot(z=-3), off_hand=(-0.005, 0.01, -0.05),
+    return dict(kind="pistol", place=_at(0.11, 0.36, -0.12) @ _rot(z=-3),
+                muzzle=(0, 0.137, 0.052), ejector=(0.016, 0.03, 0.062), sight=(0, 0.12, 0.077), off_hand=(-0.005, 0.01, -0.05),
                 parts=["slide", "magazine"], mag_drop=(0, -0.02, -0.25), kick=(5, 0.03), fire=0.25,
                 reload=1.6, slide="slide")
 
@@ -82,7 +83,8 @@ def shotgun(m):
     _prism(m, "weapon", "wood", [(-0.05, 0.05), (-0.05, 0.0), (-0.03, -0.03), (-0.30, -0.07), (-0.36, -0.075),
                                  (-0.36, 0.055), (-0.30, 0.055), (-0.10, 0.055)], 0.04, bevel=0.005)
     _pistol_grip(m, "wood", angle=0.6, length=0.06, width=0.032)
-    return dict(kind="shell", place=_at(0.12, 0.24, -0.135) @ _rot(z=-2), off_hand=(0.0, 0.38, -0.005),
+    return dict(kind="shell", place=_at(0.12, 0.24, -0.135) @ _rot(z=-2),
+                muzzle=(0, 0.74, 0.048), ejector=(0.023, 0.06, 0.045), sight=(0, 0.73, 0.069), off_hand=(0.0, 0.38, -0.005),
                 parts=["pump"], kick=(12, 0.07), fire=0.85, reload=0.55, pump="pump")
 
 
@@ -113,7 +115,8 @@ def mp5(m):
     for x in (-0.018, 0.018):
         _rod(m, "weapon", "metal", -0.30, -0.11, 0.03, 0.005, x=x, sides=6)
     _box(m, "weapon", "polymer", -0.32, -0.30, -0.04, 0.06, 0.045)     # butt plate
-    return dict(kind="rifle", place=_at(0.12, 0.26, -0.125) @ _rot(z=-2), off_hand=(0.0, 0.20, 0.0),
+    return dict(kind="rifle", place=_at(0.12, 0.26, -0.125) @ _rot(z=-2),
+                muzzle=(0, 0.31, 0.032), ejector=(0.02, 0.0, 0.05), sight=(0, 0.25, 0.087), off_hand=(0.0, 0.20, 0.0),
                 parts=["bolt", "magazine"], mag_drop=(0, 0.03, -0.3), kick=(3, 0.02), fire=0.12, reload=2.0,
                 bolt="bolt", mag_at=(0.05, -0.06))
 
@@ -132,7 +135,8 @@ def ak47(m):
     _pistol_grip(m, "wood", angle=0.35, length=0.09)
     _prism(m, "weapon", "wood", [(-0.10, 0.055), (-0.10, 0.005), (-0.44, -0.09), (-0.46, -0.08), (-0.46, 0.035),
                                  (-0.40, 0.035)], 0.04, bevel=0.006)
-    return dict(kind="rifle", place=_at(0.12, 0.24, -0.13) @ _rot(z=-2), off_hand=(0.0, 0.29, 0.0),
+    return dict(kind="rifle", place=_at(0.12, 0.24, -0.13) @ _rot(z=-2),
+                muzzle=(0, 0.65, 0.038), ejector=(0.022, 0.06, 0.045), sight=(0, 0.54, 0.11), off_hand=(0.0, 0.29, 0.0),
                 parts=["bolt", "magazine"], mag_drop=(0, 0.05, -0.35), kick=(4, 0.025), fire=0.12, reload=2.2,
                 bolt="bolt", mag_at=(0.08, -0.08))
 
@@ -154,7 +158,8 @@ def m4(m):
     _rod(m, "weapon", "metal", -0.32, -0.09, 0.045, 0.016)            # buffer tube
     _prism(m, "weapon", "polymer", [(-0.22, 0.07), (-0.34, 0.065), (-0.34, -0.07), (-0.31, -0.07), (-0.22, 0.02)],
            0.04, bevel=0.005)
-    return dict(kind="rifle", place=_at(0.12, 0.24, -0.135) @ _rot(z=-2), off_hand=(0.0, 0.30, 0.0),
+    return dict(kind="rifle", place=_at(0.12, 0.24, -0.135) @ _rot(z=-2),
+                muzzle=(0, 0.66, 0.035), ejector=(0.02, 0.05, 0.05), sight=(0, 0.45, 0.127), off_hand=(0.0, 0.30, 0.0),
                 parts=["bolt", "magazine"], mag_drop=(0, 0.03, -0.32), kick=(3.5, 0.02), fire=0.1, reload=2.0,
                 bolt="bolt", mag_at=(0.08, -0.08))
 
@@ -178,7 +183,8 @@ def sniper(m):
     m.ellipsoid((0.075, -0.03, 0.045), (0.013, 0.013, 0.013), "metal", {"bolt": 1}, segments=6, rings=4)
     _box(m, "magazine", "metal", 0.0, 0.07, -0.07, -0.02, 0.03)
     _box(m, "weapon", "metal", 0.02, 0.07, -0.035, -0.025, 0.012)     # guard
-    return dict(kind="bolt", place=_at(0.11, 0.32, -0.15) @ _rot(z=-1.5), off_hand=(0.0, 0.30, -0.01),
+    return dict(kind="bolt", place=_at(0.11, 0.32, -0.15) @ _rot(z=-1.5),
+                muzzle=(0, 0.90, 0.05), ejector=(0.024, 0.0, 0.062), sight=(0, 0.28, 0.13), off_hand=(0.0, 0.30, -0.01),
                 parts=["bolt", "magazine"], mag_drop=(0, 0.0, -0.3), kick=(10, 0.06), fire=1.1, reload=2.4,
                 bolt="bolt", mag_at=(0.03, -0.07))
 
@@ -265,6 +271,8 @@ def shield(m):
                 fire=0.55, reload=0.6, main_hand="L")
 
 
+POINTS = ("muzzle", "ejector", "sight")
+
 WEAPONS = {"knife": knife, "pistol": pistol, "shotgun": shotgun, "mp5": mp5, "ak47": ak47, "m4": m4,
            "sniper": sniper, "bow": bow, "katana": katana, "grenade": grenade, "shield": shield}
 
@@ -310,7 +318,8 @@ def weapon_clips(setup):
 
     def recoil(t, length, cycle=None):
         kick = {"weapon": (kick_deg, 0, 0), "weapon+": (0, -kick_back, 0.005)}
-        keys = [(0, {}), (min(0.04, length * 0.2), kick), (length * 0.6, {}), (length, {})]
+        # The kick peaks on the first key after the shot, so sampling cannot miss it.
+        keys = [(0, {}), (1 / scene.FPS, kick), (length * 0.6, {}), (length, {})]
         pose = P.keyed(t, keys)
         if cycle:
             pose = P.add(pose, cycle(t))
@@ -486,10 +495,19 @@ def make_weapon(name, mats):
         bones.append(("hand_" + side, "lowerarm_" + side, tuple(wrist), tuple(g + (g - wrist) * 0.5)))
     for part in setup["parts"]:
         bones.append((part, "weapon", tuple(grip), tuple(grip + fwd * 0.05)))
+    # Points the game hangs things on, moving with the weapon: the muzzle (flash, light),
+    # the ejection port (shells) and the sight line (aiming). They weigh no vertex.
+    for point in POINTS:
+        if point in setup:
+            at = place @ Vector(setup[point])
+            bones.append((point, "weapon", tuple(at), tuple(at + fwd * 0.05)))
     arm = scene.armature("fp_" + name, bones)
     obj = m.build("fp_" + name + "_mesh", mats)
     scene.skin(obj, arm)
     lengths = {}
     for clip, (duration, fn) in weapon_clips(setup).items():
-        lengths[clip] = scene.bone_clip(arm, clip, duration, lambda t, f=fn: P.to_keys(f(t)))
-    return {"triangles": m.triangle_count(), "clips": lengths, "bones": [b[0] for b in bones]}
+        # A shot's clip is short: keyed every frame, so its kick is not smoothed away.
+        step = 1 if duration < 0.5 else 2
+        lengths[clip] = scene.bone_clip(arm, clip, duration, lambda t, f=fn: P.to_keys(f(t)), step=step)
+    # Sampled at every frame: a shot's kick lasts a frame or two.
+    return {"triangles": m.triangle_count(), "clips": lengths, "bones": [b[0] for b in bones], "frame_step": 1}
