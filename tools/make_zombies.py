@@ -158,7 +158,8 @@ def zombie_template(name, model, look):
         {"name": "Score", "active": False, "position": [0, 2.3, 0],
          "components": [{"type": "TextMesh", "text": "+ GOLD", "characterSize": 0.1, "color": [1, 0.85, 0.2, 1]},
                         {"type": "Score", "score": KILL_GOLD}]},
-        {"name": "Blood", "active": False, "position": [0, 1.3, 0], "scale": [0.5, 0.5, 0.5],
+        # A pool spreading on the ground where the body falls.
+        {"name": "Blood", "active": False, "position": [0, 0.02, 0], "scale": [1.2, 0.03, 1.2],
          "components": [{"type": "MeshFilter", "primitive": "Sphere"},
                         {"type": "MeshRenderer", "materials": ["zombies/blood.material"]}]},
         {"name": "Headshot", "active": False, "position": [0, 2.3, 0],

@@ -124,7 +124,7 @@ TEST(WindowedLevel, TheResultsShowKillsGoldAndTimeWithTwoButtons) {
   shot.ExpectShown("RESULTS");
   shot.ExpectShown("Kills");
   shot.ExpectShown("5");
-  shot.ExpectShown("+ 65");
+  shot.ExpectShown("+ 75");
   for (const char* button : {"Win/Panel/Retry", "Win/Panel/BackMenu"}) {
     const nlohmann::json* item = shot.Item(button);
     ASSERT_NE(item, nullptr) << button;

@@ -135,13 +135,20 @@ TEST(ZombieModel, ALimpRagdollMovesTheBonesTheSkinIsDrawnFrom) {
   EXPECT_LT(glm::length(ModelLevel::SkinNode(z, "head") - head.transform.position()), 1e-4f)
       << "the skin's head is where the limp body put the bone";
   EXPECT_LT(glm::length(ModelLevel::SkinNode(z, "hips") - hips.transform.position()), 1e-4f);
+  // The body, not a clip, holds the bones now: a push moves them and they stay moved.
+  GameObject& chest = ModelLevel::Bone(z, "chest");
+  const Vec3 lying = chest.transform.position();
+  chest.GetComponent<Rigidbody>()->AddForce(Vec3(80, 0, 0), ForceMode::Impulse);
+  l.level.Seconds(1.5);
+  EXPECT_GT(chest.transform.position().x - lying.x, 0.15f) << "the pushed chest slid along the floor";
+  EXPECT_LT(glm::length(ModelLevel::SkinNode(z, "chest") - chest.transform.position()), 1e-4f);
   // Lying in one piece on the floor: nothing under it, nothing flung away.
   for (GameObject* bone : ModelLevel::Model(z).nodeObjects()) {
     if (!bone || !bone->GetComponent<Rigidbody>()) continue;
     const Vec3 at = bone->transform.position();
     EXPECT_GT(at.y, -0.05f) << bone->name();
     EXPECT_LT(at.y, 0.7f) << bone->name();
-    EXPECT_LT(glm::length(Vec3(at.x - start.x, 0, at.z - start.z)), 2.2f) << bone->name();
+    EXPECT_LT(glm::length(Vec3(at.x - start.x, 0, at.z - start.z)), 3.5f) << bone->name();
   }
 }
 
