@@ -55,6 +55,10 @@ PARTS = {
     "ShinR": ("lowerleg_R", {"type": "CapsuleCollider", "center": [0, 0.22, 0], "radius": 0.06, "height": 0.5,
                              "direction": 1}, 3, 0.6, None, (-5, 5), 60, 10),
 }
+# How far the navigation mesh of a level baked with the default settings lies above its
+# ground (its height cells are half of the 0.25 cells of a 0.5 agent radius).
+FEET_BELOW_NAV_MESH = -0.125
+
 BODY_BONES = {bone: part for part, (bone, *_rest) in PARTS.items()}
 
 CLIP_NAMES = ["idle", "walk", "run", "shoot", "gshot", "die", "standup", "crawling", "crawlingattack", "crawlingdead"]
@@ -189,7 +193,10 @@ def zombie_template(name, model, look):
             {"type": "NPCAttack", "damage": damage, "isMeleeAttack": True, "inaccuracy": 0.3,
              "firesnd": attack_sound},
             {"type": "RemoveBody"},
-            {"type": "NavMeshAgent", "radius": 0.4, "height": 1.9, "angularSpeed": 360, "reducedRateDistance": 25},
+            # The walkable mesh lies one voxel (0.125 with the default bake) above the
+            # ground it was baked from; the feet go on the ground, not on the mesh.
+            {"type": "NavMeshAgent", "radius": 0.4, "height": 1.9, "angularSpeed": 360, "reducedRateDistance": 25,
+             "baseOffset": FEET_BELOW_NAV_MESH},
         ],
         "children": children,
     }
