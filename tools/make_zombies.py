@@ -38,23 +38,25 @@ PARTS = {
               [0, -0.2, 0], (-15, 15), 25, 20),
     "Head": ("head", {"type": "SphereCollider", "center": [0, 0.1, 0.01], "radius": 0.125}, 3, 3, None,
              (-40, 40), 35, 30),
-    "ArmL": ("upperarm_L", {"type": "CapsuleCollider", "center": [0, 0.14, 0], "radius": 0.055, "height": 0.36,
-                            "direction": 1}, 2, 0.6, None, (-40, 40), 70, 60),
-    "ArmR": ("upperarm_R", {"type": "CapsuleCollider", "center": [0, 0.14, 0], "radius": 0.055, "height": 0.36,
-                            "direction": 1}, 2, 0.6, None, (-40, 40), 70, 60),
-    "ForearmL": ("lowerarm_L", {"type": "CapsuleCollider", "center": [0, 0.17, 0], "radius": 0.05, "height": 0.38,
-                                "direction": 1}, 1.5, 0.6, None, (-10, 10), 60, 15),
-    "ForearmR": ("lowerarm_R", {"type": "CapsuleCollider", "center": [0, 0.17, 0], "radius": 0.05, "height": 0.38,
-                                "direction": 1}, 1.5, 0.6, None, (-10, 10), 60, 15),
-    "LegL": ("upperleg_L", {"type": "CapsuleCollider", "center": [0, 0.215, 0], "radius": 0.08, "height": 0.5,
-                            "direction": 1}, 5, 0.6, None, (-20, 20), 50, 30),
-    "LegR": ("upperleg_R", {"type": "CapsuleCollider", "center": [0, 0.215, 0], "radius": 0.08, "height": 0.5,
-                            "direction": 1}, 5, 0.6, None, (-20, 20), 50, 30),
-    "ShinL": ("lowerleg_L", {"type": "CapsuleCollider", "center": [0, 0.22, 0], "radius": 0.06, "height": 0.5,
-                             "direction": 1}, 3, 0.6, None, (-5, 5), 60, 10),
-    "ShinR": ("lowerleg_R", {"type": "CapsuleCollider", "center": [0, 0.22, 0], "radius": 0.06, "height": 0.5,
-                             "direction": 1}, 3, 0.6, None, (-5, 5), 60, 10),
 }
+
+
+def capsule(centre, radius, height):
+    """A capsule standing along the bone (its local y)."""
+    return {"type": "CapsuleCollider", "center": [0, centre, 0], "radius": radius, "height": height, "direction": 1}
+
+
+# The limbs, one row for both sides: part -> (bone, collider, mass, multiplier, twist, swings).
+LIMBS = {
+    "Arm": ("upperarm", capsule(0.14, 0.055, 0.36), 2, (-40, 40), 70, 60),
+    "Forearm": ("lowerarm", capsule(0.17, 0.05, 0.38), 1.5, (-10, 10), 60, 15),
+    "Leg": ("upperleg", capsule(0.215, 0.08, 0.5), 5, (-20, 20), 50, 30),
+    "Shin": ("lowerleg", capsule(0.22, 0.06, 0.5), 3, (-5, 5), 60, 10),
+}
+for _limb, (_bone, _shape, _mass, _twist, _swing1, _swing2) in LIMBS.items():
+    for _side in ("L", "R"):
+        PARTS[_limb + _side] = (f"{_bone}_{_side}", _shape, _mass, 0.6, None, _twist, _swing1, _swing2)
+
 # How far the navigation mesh of a level baked with the default settings lies above its
 # ground (its height cells are half of the 0.25 cells of a 0.5 agent radius).
 FEET_BELOW_NAV_MESH = -0.125
