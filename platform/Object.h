@@ -43,7 +43,9 @@ struct Time;
 GameObject* FindPath(std::span<GameObject* const> firsts, std::string_view path, bool includeInactive = true);
 
 /// Position, rotation and scale of an object relative to its parent; world values are
-/// derived through the parents on each call (cheap: a few matrix products per level).
+/// derived through the parents, and kept until any transform anywhere changes or an
+/// object moves in the tree (so a frame's many reads between its writes, of a deep
+/// skeleton's bones above all, cost one product per object).
 class Transform {
  public:
   explicit Transform(GameObject& owner) : owner_(&owner) {}
@@ -51,23 +53,23 @@ class Transform {
   Vec3 localPosition() const { return localPosition_; }
   void SetLocalPosition(Vec3 p) {
     localPosition_ = p;
-    ++changes_;
+    Changed();
   }
   Quat localRotation() const { return localRotation_; }
   void SetLocalRotation(Quat q) {
     localRotation_ = glm::normalize(q);
-    ++changes_;
+    Changed();
   }
   Vec3 localScale() const { return localScale_; }
   void SetLocalScale(Vec3 s) {
     localScale_ = s;
-    ++changes_;
+    Changed();
   }
   /// [Units: degrees]
   Vec3 localEulerAngles() const { return QuatToEuler(localRotation_); }
   void SetLocalEulerAngles(Vec3 degrees) {
     localRotation_ = EulerToQuat(degrees);
-    ++changes_;
+    Changed();
   }
 
   /// World position. [Units: world units]
@@ -105,8 +107,27 @@ class Transform {
   /// Grows with every change of the local position, rotation or scale (not with a
   /// parent's): a cache of what follows from them knows when to work it out again.
   uint32_t changeCount() const { return changes_; }
+  /// Engine use: an object has moved in the tree, so world values worked out before
+  /// may be wrong.
+  static void TreeChanged() { ++worldEpoch_; }
 
  private:
+  void Changed() {
+    ++changes_;
+    ++worldEpoch_;
+  }
+  /// Works out the world values again unless nothing has changed since the last time.
+  void Refresh() const;
+
+  /// Grows with every change of any transform or of the tree; world values worked out at
+  /// another value are stale. One for every world: a change in one makes the others
+  /// work theirs out again, never read stale ones.
+  static inline uint64_t worldEpoch_ = 1;
+  mutable uint64_t worldAt_ = 0;
+  mutable Mat4 world_{1};
+  mutable Quat worldRotation_{1, 0, 0, 0};
+  mutable Vec3 worldScale_{1};
+
   GameObject* owner_;
   uint32_t changes_ = 0;
   Vec3 localPosition_{0};

@@ -13,6 +13,7 @@
 #include "player/FPSRigidBodyWalker.h"
 #include "player/PlayerWeapons.h"
 #include "player/WeaponBehavior.h"
+#include "player/WeaponEffects.h"
 #include "zombies/CharacterDamage.h"
 #include "zombies/NPCAttack.h"
 #include "zombies/NPCRegistry.h"
@@ -107,6 +108,11 @@ void AI::OnEnable() {
 
   FindPlayer();
   NPCAttackComponent = gameObject().GetComponent<NPCAttack>();
+  if (NPCAttackComponent && !NPCAttackComponent->WeaponEffectsComponent) {
+    // The strike shows its impacts with the level's effects, as the player's shots do.
+    NPCAttackComponent->WeaponEffectsComponent =
+        LevelWeaponEffects(playerObj ? playerObj->GetComponent<FPSPlayer>() : nullptr, world());
+  }
   CharacterDamageComponent = gameObject().GetComponent<CharacterDamage>();
   agent = gameObject().GetComponent<NavMeshAgent>();
   if (agent) {

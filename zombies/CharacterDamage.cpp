@@ -28,6 +28,9 @@ constexpr double kFallSeconds = 1.3;
 constexpr double kLieSeconds = 10;
 constexpr double kStandUpSeconds = 1.3;
 constexpr double kPopupDelay = 0.1;
+/// The pose a knocked-down character lies in, taken as a clip when it gets up or crawls.
+constexpr const char* kLyingPose = "lying";
+constexpr float kRiseBlendSeconds = 0.4f;
 }  // namespace
 
 void CharacterDamage::OnEnable() {
@@ -145,21 +148,25 @@ Sequence CharacterDamage::up() {
   co_await Wait{kLieSeconds};
   if (die) co_return;
 
-  if (animation) animation->SetEnabled(true);
+  if (animation) {
+    animation->SetEnabled(true);
+    // Whatever put the body where it lies (the fall's clip, a push), the next clip starts
+    // from that pose instead of jumping to its own first key.
+    animation->CapturePose(kLyingPose);
+  }
   if (random().Range(0, 2) == 0) {
-    if (animation) animation->Stop("die");
     if (animation && animation->GetState("standup")) {
       animation->GetState("standup")->wrapMode = WrapMode::Once;
       animation->Rewind("standup");
-      animation->Play("standup");
+      animation->CrossFade("standup", kRiseBlendSeconds);
     }
     co_await Wait{kStandUpSeconds};
     down = false;
   } else {
     crawling = true;
-    if (animation) {
-      animation->Stop("die");
-      if (animation->GetState("crawling")) animation->Play("crawling");
+    if (animation && animation->GetState("crawling")) {
+      animation->GetState("crawling")->wrapMode = WrapMode::Loop;
+      animation->CrossFade("crawling", kRiseBlendSeconds);
     }
     down = false;
   }

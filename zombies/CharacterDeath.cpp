@@ -181,6 +181,9 @@ void CharacterDamage::SwitchRagdoll() {
         }
       }
     }
+    // The bodies move the bones from now on; a clip still posing them would hold the
+    // body up against its own physics.
+    if (Animation* animation = OwnAnimation()) animation->SetEnabled(false);
     for (Rigidbody* body : bodies) {
       if (!body) continue;
       body->isKinematic = false;

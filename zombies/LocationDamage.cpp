@@ -12,7 +12,9 @@ namespace hw {
 void LocationDamage::OnEnable() {
   myTransform = &gameObject();
   headShotState = false;
-  thisRigidBody = gameObject().GetComponent<Rigidbody>();
+  // A part's collider may sit below the bone that carries its body.
+  const Collider* collider = gameObject().GetComponent<Collider>();
+  thisRigidBody = collider ? collider->attachedRigidbody() : gameObject().GetComponent<Rigidbody>();
 }
 
 void LocationDamage::ApplyDamage(float damage, Vec3 attackDir, Vec3 attackerPos, GameObject* attacker, bool isPlayer,

@@ -785,6 +785,17 @@ btTransform BulletPhysics::Impl::PoseInGroup(const GroupEntry& group, const Coll
   return frameInverse * MakeTransform(pose.position, pose.rotation);
 }
 
+std::optional<uint64_t> BulletPhysics::Impl::ChangesBelowFrame(const GroupEntry& group, const ColliderEntry& part) {
+  if (!group.frameObject) return std::nullopt;
+  // Change counts only grow, so their sum along the chain grows with any change in it.
+  uint64_t sum = 0;
+  for (const GameObject* o = &part.collider->gameObject(); o; o = o->parent()) {
+    if (o == group.frameObject) return sum;
+    sum += o->transform.changeCount();
+  }
+  return std::nullopt;
+}
+
 void BulletPhysics::Impl::RebuildGroup(GroupEntry& g) {
   g.dirty = false;
   if (g.inWorld) dynamics.removeRigidBody(g.rigid.get());
@@ -822,18 +833,19 @@ void BulletPhysics::Impl::PlaceGroup(GroupEntry& g, bool forStep) {
   const Vec3 frameScale = g.frameObject ? g.frameObject->transform.lossyScale() : Vec3(1);
   for (size_t i = 0; i < g.parts.size(); ++i) {
     ColliderEntry& part = *g.parts[i];
-    const Transform& t = part.collider->transform();
-    // A bone right under the frame that has not moved since (and the frame's scale as
-    // then) is where it was; the common case for far characters posed less often, and
-    // for the step right after the frame's first query.
-    const bool direct = g.frameObject && part.collider->gameObject().parent() == g.frameObject;
-    if (direct && part.groupPoseOf == &g && part.groupPoseAt == t.changeCount() && part.groupScaleAt == frameScale &&
-        part.groupCenterAt == part.collider->center)
+    // A part none of whose objects up to the frame has moved since (with the frame's
+    // scale as then) is where it was: the common case for far characters posed less
+    // often, and for the step right after the frame's first query.
+    const std::optional<uint64_t> stamp = ChangesBelowFrame(g, part);
+    // (A move in the tree may keep every count and still change the chain.)
+    if (stamp && part.groupPoseOf == &g && part.groupPoseAt == *stamp && part.groupTreeAt == hierarchySeen &&
+        part.groupScaleAt == frameScale && part.groupCenterAt == part.collider->center)
       continue;
     const btTransform local = PoseInGroup(g, part, frameInverse);
-    if (direct) {
+    if (stamp) {
       part.groupPoseOf = &g;
-      part.groupPoseAt = t.changeCount();
+      part.groupPoseAt = *stamp;
+      part.groupTreeAt = hierarchySeen;
       part.groupScaleAt = frameScale;
       part.groupCenterAt = part.collider->center;
     }

@@ -97,7 +97,8 @@ struct ColliderEntry {
   ShapeKind shapeClass = ShapeKind::None;
   // A held ragdoll's part right under the ragdoll's frame object: its pose there follows
   // from its own transform and the frame's scale, as they were when last worked out.
-  uint32_t groupPoseAt = ~uint32_t{0};
+  uint64_t groupPoseAt = ~uint64_t{0};
+  uint64_t groupTreeAt = ~uint64_t{0};
   Vec3 groupScaleAt{0};
   Vec3 groupCenterAt{0};
   const GroupEntry* groupPoseOf = nullptr;
@@ -495,6 +496,9 @@ struct BulletPhysics::Impl {
   void PlaceGroup(GroupEntry& group, bool forStep);
   // A part's shape pose in the group's frame.
   static btTransform PoseInGroup(const GroupEntry& group, const ColliderEntry& part, const btTransform& frameInverse);
+  // The sum of the change counts of the part's objects below the group's frame; none
+  // when the part is not below it.
+  static std::optional<uint64_t> ChangesBelowFrame(const GroupEntry& group, const ColliderEntry& part);
   static btTransform GroupFrame(const GroupEntry& group) {
     if (!group.frameObject) return btTransform::getIdentity();
     const Transform& t = group.frameObject->transform;

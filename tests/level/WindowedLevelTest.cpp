@@ -113,7 +113,7 @@ TEST(WindowedLevel, AKillShowsItsPopupOverTheZombieAndTheGoldGoesUp) {
   const Vec3 popupRed{1, 0.2f, 0.1f};
   EXPECT_LT(before.CountNear(above, popupRed, 0.2f), 50);
   EXPECT_GT(after.CountNear(above, popupRed, 0.2f), 300);
-  after.ExpectShown("1035");
+  after.ExpectShown("1045");
   after.ExpectShown("Level 1 - Kill Zombies: 2/5", 2);
 }
 
@@ -124,7 +124,7 @@ TEST(WindowedLevel, TheResultsShowKillsGoldAndTimeWithTwoButtons) {
   shot.ExpectShown("RESULTS");
   shot.ExpectShown("Kills");
   shot.ExpectShown("5");
-  shot.ExpectShown("+ 65");
+  shot.ExpectShown("+ 75");
   for (const char* button : {"Win/Panel/Retry", "Win/Panel/BackMenu"}) {
     const nlohmann::json* item = shot.Item(button);
     ASSERT_NE(item, nullptr) << button;

@@ -1,5 +1,6 @@
 // Spawners' pacing and kill counts, and the strike's aim and what it reaches.
 #include "ZombieFixture.h"
+#include "player/WeaponEffects.h"
 
 #include <gtest/gtest.h>
 
@@ -148,4 +149,40 @@ TEST(NPCAttack, AStrikeHitsThePlayerButAWallInTheWayTakesItInstead) {
 }
 
 }  // namespace
+TEST(NPCAttack, AStrikeIntoAWallShowsTheLevelsImpactEffectUnlessItIsAMeleeStrike) {
+  for (bool melee : {false, true}) {
+    WeaponEffects* effects = nullptr;
+    GameObject* stone = nullptr;
+    L level([&](World& world) {
+      GameObject& wall = world.CreateObject("Wall");
+      wall.SetTag("Stone");
+      wall.transform.SetPosition({0, 1, 1});
+      wall.AddComponent<BoxCollider>().size = {4, 3, 0.2f};
+      GameObject& holder = world.CreateObject("ImpactEffects");
+      effects = &holder.AddComponent<WeaponEffects>();
+      stone = &world.CreateObject("Stone Impact");
+      stone->SetActive(false);
+      effects->stoneImpact = stone;
+    });
+    ZombieOptions o;
+    o.position = {0, 0, 2};
+    GameObject& z = level.Zombie(o);
+    level.Seconds(0.1);
+    NPCAttack& attack = *z.GetComponent<NPCAttack>();
+    EXPECT_EQ(attack.WeaponEffectsComponent, effects) << "the strike is given the level's effects";
+    attack.isMeleeAttack = melee;
+    AI& ai = L::Ai(z);
+    ai.StopAllSequences();
+    ai.target = level.player;
+    ai.lastVisibleTargetPosition = level.player->transform.position() + Vec3(0, 0.5f, 0);
+    attack.FireOneShot();
+    if (melee) {
+      EXPECT_FALSE(stone->activeSelf()) << "a melee strike shows no impact";
+    } else {
+      ASSERT_TRUE(stone->activeSelf()) << "the stone effect plays where the strike met the wall";
+      EXPECT_NEAR(stone->transform.position().z, 1.1f, 0.02f);
+    }
+  }
+}
+
 }  // namespace hw::test

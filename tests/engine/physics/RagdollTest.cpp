@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace hw::test {
 namespace {
 
@@ -95,6 +98,38 @@ TEST(BulletRagdolls, AnAnimatedRagdollPushesADynamicBodyButOneLimbGoingLimpLetsA
   EXPECT_EQ(f.physics.bulletObjectCount(), 5u);  // floor, ball, three bones
   EXPECT_NEAR(f.Gap(f.spine, f.head), spineToHead, 0.1f);
   EXPECT_NEAR(f.spine.transform.position().y, 1.6f, 1e-4f);
+}
+
+TEST(BulletRagdolls, AHeldBoneIsFoundWhereAnyObjectAboveItPutsIt) {
+  Ragdoll f;
+  // An object between the spine and the head, as a skeleton's neck is.
+  GameObject& neck = f.Object("neck", {0, 1.85f, 0}, 0, &f.spine);
+  f.head.SetParent(&neck);
+  f.Steps(2);
+  auto headAt = [&](Vec3 at) {
+    const auto hit = f.physics.Raycast(Ray(at + Vec3(-3, 0, 0), {1, 0, 0}), 5);
+    return hit && &hit->gameObject() == &f.head;
+  };
+  ASSERT_TRUE(headAt({0, 2.1f, 0}));
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    Vec3 headAt;
+  };
+  const std::vector<Step> steps{
+      {"the neck moves", [&] { neck.transform.SetLocalPosition(neck.transform.localPosition() + Vec3(0, 0, 0.6f)); },
+       {0, 2.1f, 0.6f}},
+      {"the spine turns", [&] { f.spine.transform.SetLocalEulerAngles({0, 180, 0}); }, {0, 2.1f, -0.6f}},
+      {"the spine turns back", [&] { f.spine.transform.SetLocalEulerAngles({0, 0, 0}); }, {0, 2.1f, 0.6f}},
+      {"the neck goes under the hips, keeping its local place",
+       [&] { neck.SetParent(&f.hips, false); }, {0, 1.5f, 0.6f}},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    f.Steps(1);
+    EXPECT_NEAR(glm::length(f.head.transform.position() - step.headAt), 0, 1e-3f) << step.what;
+    EXPECT_TRUE(headAt(step.headAt)) << step.what << ": a cast finds the head where it is now";
+  }
 }
 
 TEST(BulletRagdolls, ALimpRagdollFallsHeldByItsJointsAndComesToRest) {

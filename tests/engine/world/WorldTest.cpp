@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace hw::test {
 namespace {
 
@@ -297,6 +300,52 @@ TEST(WorldTransforms, ChildrenFollowTheirParentsAndReparentingKeepsTheWorldPlace
   child.SetParent(nullptr);
   EXPECT_NEAR(child.transform.position().x, 11, 1e-5);
   EXPECT_NEAR(child.transform.eulerAngles().y, 90, 1e-3);
+}
+
+// World values are kept between reads: every later change that moves an object must
+// still show, however far up the tree it happens and whichever way it is made.
+TEST(WorldTransforms, AWorldValueReadOnceFollowsEveryLaterChangeAboveIt) {
+  WorldFixture f;
+  GameObject& root = f.world.CreateObject("root");
+  GameObject& mid = f.world.CreateObject("mid", &root);
+  GameObject& leaf = f.world.CreateObject("leaf", &mid);
+  mid.transform.SetLocalPosition({0, 1, 0});
+  leaf.transform.SetLocalPosition({0, 0, 2});
+  GameObject& other = f.world.CreateObject("other");
+  other.transform.SetLocalPosition({5, 0, 0});
+  // Each step changes something above the leaf, and says where the leaf is then.
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    Vec3 leafAt;
+  };
+  const std::vector<Step> steps{
+      {"the root moves", [&] { root.transform.SetLocalPosition({10, 0, 0}); }, {10, 1, 2}},
+      {"the root turns", [&] { root.transform.SetLocalEulerAngles({0, 90, 0}); }, {12, 1, 0}},
+      {"the middle grows", [&] { mid.transform.SetLocalScale({2, 2, 2}); }, {14, 1, 0}},
+      {"the root turns back by its world rotation", [&] { root.transform.SetRotation(Quat(1, 0, 0, 0)); }, {10, 1, 4}},
+      {"the middle moves under another root", [&] { mid.SetParent(&other, false); }, {5, 1, 4}},
+      {"the new root is placed in the world", [&] { other.transform.SetPosition({0, 3, 0}); }, {0, 4, 4}},
+      {"the leaf is taken out to the scene's roots", [&] { leaf.SetParent(nullptr); }, {0, 4, 4}},
+  };
+  for (const Step& step : steps) {
+    (void)leaf.transform.position();  // read before the change, as a frame reads between its writes
+    (void)leaf.transform.rotation();
+    step.change();
+    const Vec3 at = leaf.transform.position();
+    EXPECT_NEAR(glm::length(at - step.leafAt), 0, 1e-4) << step.what << ": " << at.x << "," << at.y << "," << at.z;
+    const Vec3 expected = Vec3(leaf.transform.localToWorldMatrix()[3]);
+    EXPECT_NEAR(glm::length(at - expected), 0, 1e-5) << step.what;
+  }
+  EXPECT_NEAR(leaf.transform.lossyScale().x, 2, 1e-5) << "the leaf kept its world size when taken out";
+  // A change in one world shows in another's values too.
+  WorldFixture g;
+  GameObject& far = g.world.CreateObject("far");
+  GameObject& below = g.world.CreateObject("below", &far);
+  (void)below.transform.position();
+  far.transform.SetLocalPosition({0, 0, 7});
+  (void)leaf.transform.position();
+  EXPECT_NEAR(below.transform.position().z, 7, 1e-5);
 }
 
 TEST(WorldRandom, RangesKeepTheirEndsAndTheSeedRepeats) {
