@@ -83,6 +83,14 @@ struct World::Impl {
   std::vector<GameObject*> destroyQueue;
   std::vector<Component*> componentDestroyQueue;
   std::vector<std::pair<double, GameObject*>> delayedDestroys;  // (scaled time, object)
+  // Removed trees and components, freed together once no registered field points at
+  // them (FreeRemoved): until then later removal calls may still read them.
+  std::vector<std::unique_ptr<GameObject>> removedTrees;
+  std::vector<std::unique_ptr<Component>> removedComponents;
+  FreedRefs freed;
+  // The scene's components whose type has reference fields, in scene order; rebuilt
+  // with the phase lists.
+  std::vector<Component*> referrers;
   std::vector<std::unique_ptr<SequenceTask>> tasks;
   // Tasks that ended, kept for the next start (a strike or a turn every few frames).
   std::vector<std::unique_ptr<SequenceTask>> spareTasks;
@@ -171,6 +179,7 @@ struct World::Impl {
   const std::vector<Component*>& Order(Phase phase) {
     if (orderDirty) {
       for (auto& list : phaseOrder) list.clear();
+      referrers.clear();
       for (auto& r : roots) {
         r->ForEachInTree([&](GameObject& o) {
           for (auto& c : o.components_) {
@@ -178,6 +187,7 @@ struct World::Impl {
             if (!info || info->hasFixedUpdate) phaseOrder[0].push_back(c.get());
             if (!info || info->hasUpdate) phaseOrder[1].push_back(c.get());
             if (!info || info->hasLateUpdate) phaseOrder[2].push_back(c.get());
+            if (info && info->hasReferenceFields) referrers.push_back(c.get());
           }
         });
       }
@@ -195,11 +205,15 @@ struct World::Impl {
     // The order list is rebuilt only between phases, and nothing is freed before step 7,
     // so it stays valid while calls add or destroy objects.
     const std::vector<Component*>& list = Order(phase);
+    ++phasesWalking;
     for (size_t i = 0, n = list.size(); i < n; ++i) {
       Component& c = *list[i];
       if (Callable(c)) w.Guard(c, what, [&] { call(c); });
     }
+    --phasesWalking;
   }
+  // Inside a phase's walk the order lists must stay as they are.
+  int phasesWalking = 0;
 
   // ---- sequences ----
   void Resume(SequenceTask& t) {
@@ -292,8 +306,54 @@ struct World::Impl {
       std::erase(destroyQueue, &each);
       for (WorldSystem* s : systems) s->ObjectRemoved(w, each);
     });
-    std::unique_ptr<GameObject> owned = Detach(o);
-    // The owner goes out of scope here and frees the tree.
+    if (std::unique_ptr<GameObject> owned = Detach(o)) KeepUntilFreed(std::move(owned));
+  }
+
+  // A tree out of the world (removed, or a failed build's), freed by FreeRemoved.
+  void KeepUntilFreed(std::unique_ptr<GameObject> tree) {
+    tree->ForEachInTree([&](GameObject& each) {
+      freed.objects.insert(&each);
+      for (const auto& c : each.components_) freed.components.insert(c.get());
+    });
+    removedTrees.push_back(std::move(tree));
+  }
+
+  // Frees what was removed. First every registered reference to it, in every component
+  // still in the world (the scene, what a build is making, the templates), is set to
+  // null, so a field never points at freed memory. Nothing is done when nothing was
+  // removed; otherwise the walk over the scene is the one the phase lists need anyway
+  // after a removal.
+  void FreeRemoved() {
+    if (freed.empty()) return;
+    auto clear = [&](Component& c) {
+      for (const FieldInfo& f : c.typeInfo_->fields) {
+        if (f.clearFreed) f.clearFreed(c, freed);
+      }
+    };
+    auto clearTrees = [&](std::vector<std::unique_ptr<GameObject>>& trees) {
+      for (auto& tree : trees) {
+        tree->ForEachInTree([&](GameObject& o) {
+          for (auto& c : o.components_) {
+            if (c->typeInfo_ && c->typeInfo_->hasReferenceFields) clear(*c);
+          }
+        });
+      }
+    };
+    if (phasesWalking == 0 || !orderDirty) {
+      Order(Phase::Update);
+      for (Component* c : referrers) clear(*c);
+    } else {
+      clearTrees(roots);  // a failed build in the middle of a phase
+    }
+    clearTrees(stagedOwned);
+    clearTrees(templates);
+    freed.objects.clear();
+    freed.components.clear();
+    // Moved out first: a destructor that removes something starts a list of its own.
+    auto trees = std::move(removedTrees);
+    auto components = std::move(removedComponents);
+    removedTrees.clear();
+    removedComponents.clear();
   }
 
   // Ends everything that still points at a component that is about to be freed.
@@ -344,9 +404,16 @@ struct World::Impl {
       GameObject& o = c->gameObject();
       CallDisable(*c);
       ForgetComponent(*c);  // also takes it out of the queue
-      std::erase_if(o.components_, [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
+      auto it = std::find_if(o.components_.begin(), o.components_.end(),
+                             [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
+      if (it != o.components_.end()) {
+        freed.components.insert(c);
+        removedComponents.push_back(std::move(*it));
+        o.components_.erase(it);
+      }
     }
     PurgeTasks();
+    FreeRemoved();
   }
 
   // ---- copies ----
@@ -419,6 +486,7 @@ struct World::Impl {
     }
     for (GameObject* o : old) RemoveObject(*o);
     PurgeTasks();
+    FreeRemoved();
     w.activeScene_ = std::string(name);
     w.time.timeSinceLevelLoad = 0;
     build.Commit();
@@ -435,6 +503,7 @@ World::~World() {
   for (auto& r : impl_->roots) all.push_back(r.get());
   for (GameObject* o : all) impl_->RemoveObject(*o);
   impl_->PurgeTasks();
+  impl_->FreeRemoved();
   impl_->templates.clear();
 }
 
@@ -704,8 +773,11 @@ World::Build::~Build() {
   std::vector<GameObject*> mine = builtRoots();
   if (!committed_) {
     // Failed: the objects go without a single call.
-    for (auto it = mine.rbegin(); it != mine.rend(); ++it) im.Detach(**it);
+    for (auto it = mine.rbegin(); it != mine.rend(); ++it) {
+      if (auto owned = im.Detach(**it)) im.KeepUntilFreed(std::move(owned));
+    }
     im.stagedRoots.resize(firstStaged_);
+    im.FreeRemoved();
     return;
   }
   if (asTemplates_) {
