@@ -25,7 +25,6 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
-#include <unordered_set>
 #include <vector>
 
 namespace hw {
@@ -51,13 +50,24 @@ struct FieldType {
 /// scene change). Before it frees them it sets to null every registered reference to one
 /// of them, so no field is ever left pointing at freed memory. Only addresses are
 /// compared: nothing a reference points at is read.
+/// Sorted lists rather than hash sets: they keep their room from one removal to the
+/// next, so a frame that frees something allocates nothing for it.
 struct FreedRefs {
-  std::unordered_set<const GameObject*> objects;
-  std::unordered_set<const Component*> components;
+  std::vector<const GameObject*> objects;
+  std::vector<const Component*> components;
 
   bool empty() const { return objects.empty() && components.empty(); }
-  bool Holds(const GameObject* o) const { return o && objects.contains(o); }
-  bool Holds(const Component* c) const { return c && components.contains(c); }
+  /// Sorts the lists; Holds answers only after it.
+  void Seal() {
+    std::sort(objects.begin(), objects.end());
+    std::sort(components.begin(), components.end());
+  }
+  void Clear() {
+    objects.clear();
+    components.clear();
+  }
+  bool Holds(const GameObject* o) const { return o && std::binary_search(objects.begin(), objects.end(), o); }
+  bool Holds(const Component* c) const { return c && std::binary_search(components.begin(), components.end(), c); }
 };
 
 /// Sets to null each object and component reference in `v` (inside lists and handlers
@@ -95,9 +105,9 @@ struct ComponentTypeInfo {
   bool hasFixedUpdate = true;
   bool hasUpdate = true;
   bool hasLateUpdate = true;
-  /// Whether a field has a clearFreed (the world looks only at such components' fields
-  /// when it frees something).
-  bool hasReferenceFields = false;
+  /// The indexes in `fields` of those with a clearFreed: all the world looks at in a
+  /// component when it frees something.
+  std::vector<size_t> referenceFields;
 
   const FieldInfo* FindField(std::string_view fieldName) const;
   const OpInfo* FindOp(std::string_view opName) const;
@@ -303,7 +313,7 @@ class ComponentType {
       f.clearFreed = [member](Component& c, const FreedRefs& freed) {
         FieldTraits<F>::ClearFreed(static_cast<T&>(c).*member, freed);
       };
-      info_.hasReferenceFields = true;
+      info_.referenceFields.push_back(info_.fields.size());
     }
     info_.fields.push_back(std::move(f));
     return *this;

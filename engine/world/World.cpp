@@ -88,6 +88,10 @@ struct World::Impl {
   std::vector<std::unique_ptr<GameObject>> removedTrees;
   std::vector<std::unique_ptr<Component>> removedComponents;
   FreedRefs freed;
+  // What FreeRemoved is freeing (swapped with the lists above, so both keep their room).
+  std::vector<std::unique_ptr<GameObject>> freeingTrees;
+  std::vector<std::unique_ptr<Component>> freeingComponents;
+  bool freeing = false;
   // The scene's components whose type has reference fields, in scene order; rebuilt
   // with the phase lists.
   std::vector<Component*> referrers;
@@ -187,7 +191,7 @@ struct World::Impl {
             if (!info || info->hasFixedUpdate) phaseOrder[0].push_back(c.get());
             if (!info || info->hasUpdate) phaseOrder[1].push_back(c.get());
             if (!info || info->hasLateUpdate) phaseOrder[2].push_back(c.get());
-            if (info && info->hasReferenceFields) referrers.push_back(c.get());
+            if (info && !info->referenceFields.empty()) referrers.push_back(c.get());
           }
         });
       }
@@ -312,8 +316,8 @@ struct World::Impl {
   // A tree out of the world (removed, or a failed build's), freed by FreeRemoved.
   void KeepUntilFreed(std::unique_ptr<GameObject> tree) {
     tree->ForEachInTree([&](GameObject& each) {
-      freed.objects.insert(&each);
-      for (const auto& c : each.components_) freed.components.insert(c.get());
+      freed.objects.push_back(&each);
+      for (const auto& c : each.components_) freed.components.push_back(c.get());
     });
     removedTrees.push_back(std::move(tree));
   }
@@ -324,17 +328,17 @@ struct World::Impl {
   // removed; otherwise the walk over the scene is the one the phase lists need anyway
   // after a removal.
   void FreeRemoved() {
-    if (freed.empty()) return;
+    if (freed.empty() || freeing) return;
+    freed.Seal();
     auto clear = [&](Component& c) {
-      for (const FieldInfo& f : c.typeInfo_->fields) {
-        if (f.clearFreed) f.clearFreed(c, freed);
-      }
+      const ComponentTypeInfo& info = *c.typeInfo_;
+      for (size_t i : info.referenceFields) info.fields[i].clearFreed(c, freed);
     };
     auto clearTrees = [&](std::vector<std::unique_ptr<GameObject>>& trees) {
       for (auto& tree : trees) {
         tree->ForEachInTree([&](GameObject& o) {
           for (auto& c : o.components_) {
-            if (c->typeInfo_ && c->typeInfo_->hasReferenceFields) clear(*c);
+            if (c->typeInfo_ && !c->typeInfo_->referenceFields.empty()) clear(*c);
           }
         });
       }
@@ -347,13 +351,14 @@ struct World::Impl {
     }
     clearTrees(stagedOwned);
     clearTrees(templates);
-    freed.objects.clear();
-    freed.components.clear();
-    // Moved out first: a destructor that removes something starts a list of its own.
-    auto trees = std::move(removedTrees);
-    auto components = std::move(removedComponents);
-    removedTrees.clear();
-    removedComponents.clear();
+    freed.Clear();
+    // Swapped out first: what a destructor removes waits for the next time.
+    freeing = true;
+    freeingTrees.swap(removedTrees);
+    freeingComponents.swap(removedComponents);
+    freeingComponents.clear();
+    freeingTrees.clear();
+    freeing = false;
   }
 
   // Ends everything that still points at a component that is about to be freed.
@@ -407,7 +412,7 @@ struct World::Impl {
       auto it = std::find_if(o.components_.begin(), o.components_.end(),
                              [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
       if (it != o.components_.end()) {
-        freed.components.insert(c);
+        freed.components.push_back(c);
         removedComponents.push_back(std::move(*it));
         o.components_.erase(it);
       }
