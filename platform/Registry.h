@@ -108,6 +108,8 @@ struct ComponentTypeInfo {
   /// The indexes in `fields` of those with a clearFreed: all the world looks at in a
   /// component when it frees something.
   std::vector<size_t> referenceFields;
+  /// Its place in registration order (0, 1, ...): for tables kept per type.
+  size_t index = 0;
 
   const FieldInfo* FindField(std::string_view fieldName) const;
   const OpInfo* FindOp(std::string_view opName) const;

@@ -57,6 +57,7 @@ ComponentTypeInfo& Add(std::string name, std::type_index type, std::function<std
   info->name = name;
   info->type = type;
   info->create = std::move(create);
+  info->index = t.byName.size();
   ComponentTypeInfo& ref = *info;
   t.byType[type] = &ref;
   t.byName[std::move(name)] = std::move(info);

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <typeinfo>
+#include <utility>
 #include <unordered_map>
 
 namespace hw {
@@ -92,9 +95,51 @@ struct World::Impl {
   std::vector<std::unique_ptr<GameObject>> freeingTrees;
   std::vector<std::unique_ptr<Component>> freeingComponents;
   bool freeing = false;
-  // The scene's components whose type has reference fields, in scene order; rebuilt
-  // with the phase lists.
-  std::vector<Component*> referrers;
+  // Per component type (by its registry index), which of its reference fields can point
+  // at something being freed, worked out once per freeing: a field of some component type
+  // cannot point at anything freed unless a freed component is of that type, so most of a
+  // crowd's fields (their bodies, colliders, behaviours) are passed over when a spent
+  // effect goes.
+  struct FieldsToClear {
+    uint64_t stamp = 0;
+    std::vector<size_t> fields;
+  };
+  std::vector<FieldsToClear> fieldsToClear;
+  std::vector<std::pair<const std::type_info*, bool>> freedOfType;  // per wanted type, this freeing
+  uint64_t freeingStamp = 0;
+
+  bool AnyFreedOfType(const FieldType& type) {
+    for (const auto& [t, any] : freedOfType) {
+      if (t == type.componentType) return any;
+    }
+    // The freed components are still there (they are freed after this), so they can be asked.
+    const bool any = std::any_of(freed.components.begin(), freed.components.end(),
+                                 [&](const Component* c) { return type.accepts(c); });
+    freedOfType.emplace_back(type.componentType, any);
+    return any;
+  }
+
+  const std::vector<size_t>& FieldsThatMayPointAtFreed(const ComponentTypeInfo& info) {
+    if (info.index >= fieldsToClear.size()) fieldsToClear.resize(info.index + 1);
+    FieldsToClear& entry = fieldsToClear[info.index];
+    if (entry.stamp != freeingStamp) {
+      entry.stamp = freeingStamp;
+      entry.fields.clear();
+      for (size_t i : info.referenceFields) {
+        const FieldType& type = info.fields[i].type;
+        const bool components = type.elementOrKind() == ValueKind::Component && type.accepts;
+        if (!components || AnyFreedOfType(type)) entry.fields.push_back(i);
+      }
+    }
+    return entry.fields;
+  }
+  // The scene's components whose type has reference fields, by type (its registry
+  // index); rebuilt with the phase lists.
+  struct Referrers {
+    const ComponentTypeInfo* info = nullptr;
+    std::vector<Component*> components;
+  };
+  std::vector<Referrers> referrers;
   std::vector<std::unique_ptr<SequenceTask>> tasks;
   // Tasks that ended, kept for the next start (a strike or a turn every few frames).
   std::vector<std::unique_ptr<SequenceTask>> spareTasks;
@@ -183,7 +228,7 @@ struct World::Impl {
   const std::vector<Component*>& Order(Phase phase) {
     if (orderDirty) {
       for (auto& list : phaseOrder) list.clear();
-      referrers.clear();
+      for (Referrers& r : referrers) r.components.clear();
       for (auto& r : roots) {
         r->ForEachInTree([&](GameObject& o) {
           for (auto& c : o.components_) {
@@ -191,7 +236,11 @@ struct World::Impl {
             if (!info || info->hasFixedUpdate) phaseOrder[0].push_back(c.get());
             if (!info || info->hasUpdate) phaseOrder[1].push_back(c.get());
             if (!info || info->hasLateUpdate) phaseOrder[2].push_back(c.get());
-            if (info && !info->referenceFields.empty()) referrers.push_back(c.get());
+            if (info && !info->referenceFields.empty()) {
+              if (info->index >= referrers.size()) referrers.resize(info->index + 1);
+              referrers[info->index].info = info;
+              referrers[info->index].components.push_back(c.get());
+            }
           }
         });
       }
@@ -330,9 +379,11 @@ struct World::Impl {
   void FreeRemoved() {
     if (freed.empty() || freeing) return;
     freed.Seal();
+    ++freeingStamp;
+    freedOfType.clear();
     auto clear = [&](Component& c) {
       const ComponentTypeInfo& info = *c.typeInfo_;
-      for (size_t i : info.referenceFields) info.fields[i].clearFreed(c, freed);
+      for (size_t i : FieldsThatMayPointAtFreed(info)) info.fields[i].clearFreed(c, freed);
     };
     auto clearTrees = [&](std::vector<std::unique_ptr<GameObject>>& trees) {
       for (auto& tree : trees) {
@@ -345,7 +396,13 @@ struct World::Impl {
     };
     if (phasesWalking == 0 || !orderDirty) {
       Order(Phase::Update);
-      for (Component* c : referrers) clear(*c);
+      for (const Referrers& r : referrers) {
+        if (r.components.empty()) continue;
+        for (size_t i : FieldsThatMayPointAtFreed(*r.info)) {
+          const FieldInfo& f = r.info->fields[i];
+          for (Component* c : r.components) f.clearFreed(*c, freed);
+        }
+      }
     } else {
       clearTrees(roots);  // a failed build in the middle of a phase
     }

@@ -38,6 +38,10 @@ class TestRefs : public Component {
 };
 HW_REGISTER_COMPONENT(TestRefs);
 
+/// Freed, it must clear fields that name its base type.
+class TestLoudRecorder : public TestRecorder {};
+HW_REGISTER_COMPONENT(TestLoudRecorder);
+
 struct RefsScene : WorldFixture {
   TestRefs* holder = nullptr;
   TestRefs* unrelated = nullptr;
@@ -105,6 +109,17 @@ TEST(FreedReferences, ADestroyedComponentIsClearedWhileItsObjectStays) {
   EXPECT_EQ(s.holder->object, s.victim);
   EXPECT_NE(s.holder->refs, nullptr);
   EXPECT_EQ(s.holder->onUse.target, s.victim);
+}
+
+TEST(FreedReferences, AFieldOfABaseTypeIsClearedWhenAComponentOfADerivedTypeGoes) {
+  RefsScene s;
+  GameObject& loud = s.world.CreateObject("loud");
+  s.holder->recorder = &loud.AddComponent<TestLoudRecorder>();
+  s.Frames(1);
+  s.world.Destroy(loud);
+  s.Frames(1);
+  EXPECT_EQ(s.holder->recorder, nullptr);
+  EXPECT_EQ(s.holder->object, s.victim);
 }
 
 TEST(FreedReferences, ASceneChangeClearsWhatSurvivesItAndTheTemplatesOfTheOldScene) {
