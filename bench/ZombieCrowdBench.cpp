@@ -35,8 +35,8 @@ constexpr double kStep = 1.0 / 60.0;
 
 // Runs City with `count` hunting zombies placed by `place(i)`, the player moved to
 // `playerAt` when given (and unhurt by the strikes, so the hunt goes on).
-template <class Place>
-void RunCrowd(benchmark::State& state, std::optional<Vec3> playerAt, Place place) {
+template <class Place, class EachFrame = void (*)(World&)>
+void RunCrowd(benchmark::State& state, std::optional<Vec3> playerAt, Place place, EachFrame eachFrame = [](World&) {}) {
   const int count = static_cast<int>(state.range(0));
   ContentLibrary content(test::SourceContent());
   InputState input;
@@ -73,6 +73,7 @@ void RunCrowd(benchmark::State& state, std::optional<Vec3> playerAt, Place place
   const uint64_t allocationsBefore = bench::AllocationCount();
   long frames = 0;
   for (auto _ : state) {
+    eachFrame(world);
     MeasuredFrame(world);
     ++frames;
   }
@@ -86,12 +87,18 @@ void RunCrowd(benchmark::State& state, std::optional<Vec3> playerAt, Place place
 
 // The crowd stands on the open ground north of the main street, 2.5 units apart, 60
 // to 80 units from the player, and walks in.
-void BM_CityZombieCrowd(benchmark::State& state) {
-  RunCrowd(state, std::nullopt, [](int i) {
-    return Vec3(-40.0f + 2.5f * static_cast<float>(i % 32), 0, 50.0f + 2.5f * static_cast<float>(i / 32));
-  });
+Vec3 OnOpenGround(int i) {
+  return Vec3(-40.0f + 2.5f * static_cast<float>(i % 32), 0, 50.0f + 2.5f * static_cast<float>(i / 32));
 }
+void BM_CityZombieCrowd(benchmark::State& state) { RunCrowd(state, std::nullopt, OnOpenGround); }
 BENCHMARK(BM_CityZombieCrowd)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
+
+// The same crowd, with one small object destroyed every frame (a spent effect, say): the
+// frame then frees it, after clearing every registered reference to it in the scene.
+void BM_CityZombieCrowdFreeingAnObjectEachFrame(benchmark::State& state) {
+  RunCrowd(state, std::nullopt, OnOpenGround, [](World& world) { world.Destroy(world.CreateObject("Spent")); });
+}
+BENCHMARK(BM_CityZombieCrowdFreeingAnObjectEachFrame)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
 
 // The player in the open east block with the crowd all round him, 2.5 units apart from
 // 2.5 units out (200 within 18 units): every zombie steers carefully, is posed every

@@ -46,12 +46,44 @@ struct FieldType {
   ValueKind elementOrKind() const { return kind == ValueKind::List ? element : kind; }
 };
 
+/// The objects and components the world is about to free (at the end of a frame, at a
+/// scene change). Before it frees them it sets to null every registered reference to one
+/// of them, so no field is ever left pointing at freed memory. Only addresses are
+/// compared: nothing a reference points at is read.
+/// Sorted lists rather than hash sets: they keep their room from one removal to the
+/// next, so a frame that frees something allocates nothing for it.
+struct FreedRefs {
+  std::vector<const GameObject*> objects;
+  std::vector<const Component*> components;
+
+  bool empty() const { return objects.empty() && components.empty(); }
+  /// Sorts the lists; Holds answers only after it.
+  void Seal() {
+    std::sort(objects.begin(), objects.end());
+    std::sort(components.begin(), components.end());
+  }
+  void Clear() {
+    objects.clear();
+    components.clear();
+  }
+  bool Holds(const GameObject* o) const { return o && std::binary_search(objects.begin(), objects.end(), o); }
+  bool Holds(const Component* c) const { return c && std::binary_search(components.begin(), components.end(), c); }
+};
+
+/// Sets to null each object and component reference in `v` (inside lists and handlers
+/// too) that `freed` holds. Whether any was.
+bool ClearFreed(Value& v, const FreedRefs& freed);
+
 struct FieldInfo {
   std::string name;
   FieldType type;
   std::function<Value(const Component&)> get;
   /// Sets from a value already converted to `type` (see ConvertValue).
   std::function<void(Component&, const Value&)> set;
+  /// Reference fields only (objects, components, handlers and lists of them): sets each
+  /// reference the field holds that `freed` holds to null (a list keeps its length, with
+  /// null in that place). Empty for every other field.
+  std::function<void(Component&, const FreedRefs&)> clearFreed;
 };
 
 struct OpInfo {
@@ -73,6 +105,11 @@ struct ComponentTypeInfo {
   bool hasFixedUpdate = true;
   bool hasUpdate = true;
   bool hasLateUpdate = true;
+  /// The indexes in `fields` of those with a clearFreed: all the world looks at in a
+  /// component when it frees something.
+  std::vector<size_t> referenceFields;
+  /// Its place in registration order (0, 1, ...): for tables kept per type.
+  size_t index = 0;
 
   const FieldInfo* FindField(std::string_view fieldName) const;
   const OpInfo* FindOp(std::string_view opName) const;
@@ -169,6 +206,9 @@ template <>
 struct FieldTraits<GameObject*> : ScalarTraits<GameObject*> {
   static FieldType Type() { return {ValueKind::Object}; }
   static void Assign(GameObject*& f, const Value& v) { f = *v.get<GameObject*>(); }
+  static void ClearFreed(GameObject*& f, const FreedRefs& freed) {
+    if (freed.Holds(f)) f = nullptr;
+  }
 };
 template <>
 struct FieldTraits<AssetRef> : ScalarTraits<AssetRef> {
@@ -179,6 +219,11 @@ template <>
 struct FieldTraits<Handler> : ScalarTraits<Handler> {
   static FieldType Type() { return {ValueKind::Handler}; }
   static void Assign(Handler& f, const Value& v) { f = *v.get<Handler>(); }
+  /// A handler whose target goes has no target (its call is then refused, and logged).
+  static void ClearFreed(Handler& f, const FreedRefs& freed) {
+    if (freed.Holds(f.target)) f.target = nullptr;
+    for (Value& arg : f.args) hw::ClearFreed(arg, freed);
+  }
 };
 
 template <class C>
@@ -192,6 +237,9 @@ struct FieldTraits<C*, std::enable_if_t<std::is_base_of_v<Component, C>>> {
   }
   static Value ToValue(C* c) { return Value(static_cast<Component*>(c)); }
   static void Assign(C*& f, const Value& v) { f = dynamic_cast<C*>(*v.get<Component*>()); }
+  static void ClearFreed(C*& f, const FreedRefs& freed) {
+    if (f && freed.Holds(static_cast<const Component*>(f))) f = nullptr;
+  }
 };
 
 namespace detail {
@@ -226,6 +274,11 @@ struct FieldTraits<std::vector<E>> {
     f.assign(list.size(), E{});
     for (size_t i = 0; i < list.size(); ++i) detail::AssignField(f[i], list[i], owner);
   }
+  static void ClearFreed(std::vector<E>& list, const FreedRefs& freed)
+    requires requires(E& e) { FieldTraits<E>::ClearFreed(e, freed); }
+  {
+    for (E& e : list) FieldTraits<E>::ClearFreed(e, freed);
+  }
 };
 
 // ---- the registration builder ----------------------------------------------------------
@@ -258,6 +311,12 @@ class ComponentType {
     f.type = FieldTraits<F>::Type();
     f.get = [member](const Component& c) { return FieldTraits<F>::ToValue(static_cast<const T&>(c).*member); };
     f.set = [member](Component& c, const Value& v) { detail::AssignField(static_cast<T&>(c).*member, v, c); };
+    if constexpr (requires(F& field, const FreedRefs& freed) { FieldTraits<F>::ClearFreed(field, freed); }) {
+      f.clearFreed = [member](Component& c, const FreedRefs& freed) {
+        FieldTraits<F>::ClearFreed(static_cast<T&>(c).*member, freed);
+      };
+      info_.referenceFields.push_back(info_.fields.size());
+    }
     info_.fields.push_back(std::move(f));
     return *this;
   }

@@ -110,7 +110,8 @@ class World final : public SceneLoader {
   /// Copies a template by name (content/templates/NAME). Throws ContentError.
   GameObject& Instantiate(std::string_view templateName, Vec3 position, Quat rotation, GameObject* parent = nullptr);
   /// Marks the object and its tree; they are removed at the end of the frame (or after
-  /// `delaySeconds` of scaled time). Until then they work as before.
+  /// `delaySeconds` of scaled time). Until then they work as before. When they are freed,
+  /// every registered reference field pointing at them or their components reads null.
   void Destroy(GameObject& object, double delaySeconds = 0);
   void Destroy(Component& component);
   /// The object's root survives scene changes.

@@ -14,7 +14,7 @@
 #include "zombies/NPCAttack.h"
 #include "zombies/NPCRegistry.h"
 #include "zombies/NPCSpawner.h"
-#include "zombies/OneShotSound.h"
+#include "zombies/PlayAudioAtPos.h"
 #include "zombies/RemoveBody.h"
 
 namespace hw {
@@ -32,7 +32,7 @@ Vec3 BlastDirection(Vec3 attackerPos, Vec3 at) { return Ray::Normalised(at - (at
 }  // namespace
 
 void CharacterDamage::PlayDieSound() {
-  PlayClipAt(world(), dieSound, transform().position(), 1, 1, 1, 1, 500);
+  PlayAudioAtPos::PlayClipAt(dieSound, transform().position(), 1, 1, 1, 1, 500);
 }
 
 void CharacterDamage::ReportDeath() {

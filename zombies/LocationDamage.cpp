@@ -5,7 +5,7 @@
 #include "platform/World.h"
 #include "zombies/AI.h"
 #include "zombies/CharacterDamage.h"
-#include "zombies/OneShotSound.h"
+#include "zombies/PlayAudioAtPos.h"
 
 namespace hw {
 
@@ -34,7 +34,7 @@ void LocationDamage::ApplyDamage(float damage, Vec3 attackDir, Vec3 attackerPos,
   character->ApplyDamage(damage * damageMultiplier, attackDir, attackerPos, attacker, true, isExplosion, thisRigidBody,
                          damageForce);
   if (headShot && !headShotState && character->hitPoints <= 0 && !isExplosion) {
-    PlayClipAt(world(), headShot, transform().position(), 0.6f, 0, 1, 1, 500);
+    PlayAudioAtPos::PlayClipAt(headShot, transform().position(), 0.6f, 0, 1, 1, 500);
     headShotState = true;
   }
 }

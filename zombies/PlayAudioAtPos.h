@@ -39,8 +39,10 @@ class PlayAudioAtPos : public Component {
   /// Plays `clip` once at `pos` on the next sound object of the shared pool's slot 0:
   /// spatial blend `blend` (0 everywhere alike, 1 fully positional), heard fully up to
   /// `minDist` and not beyond `maxDist`, at `vol` and `pitch`. Returns the source that
-  /// plays it; null, after one error, when the level has no pool or its slot 0 has no
-  /// sound object. [Units: world units for pos and the distances]
+  /// plays it; null, after one error line naming the clip, when the level has no pool
+  /// or its slot 0 has no sound object: nothing is played and no object is made, and
+  /// callers go on as they would with the sound (a bare world, such as a test's, is
+  /// silent). [Units: world units for pos and the distances]
   static AudioSource* PlayClipAt(const AudioClip& clip, Vec3 pos, float vol, float blend = 1, float pitch = 1,
                                  float minDist = 1, float maxDist = 500);
   /// The same, by the clip's path under content/.

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <new>
 #include <map>
 #include <set>
 
@@ -90,16 +91,35 @@ bool WriteWholeFile(std::string* err, const std::string&, const std::vector<unsi
 // Pictures are decoded here (stb_image through DecodeImage); a picture that does not
 // decode leaves its image empty and its reason noted, so the rest of the model loads.
 struct ImageNotes {
+  /// The model being read: its buffers are read before its pictures.
+  const tinygltf::Model* model = nullptr;
   std::map<int, std::string> failures;
 };
 
+// tinygltf hands a picture in a buffer view over as the view's offset and length into its
+// buffer without checking that they lie inside it: a view running past the buffer's end
+// would have the decoder read beyond it.
+bool InsideItsBuffer(const tinygltf::Model& m, int bufferView) {
+  if (bufferView < 0 || static_cast<size_t>(bufferView) >= m.bufferViews.size()) return false;
+  const tinygltf::BufferView& view = m.bufferViews[static_cast<size_t>(bufferView)];
+  if (view.buffer < 0 || static_cast<size_t>(view.buffer) >= m.buffers.size()) return false;
+  const size_t size = m.buffers[static_cast<size_t>(view.buffer)].data.size();
+  return view.byteOffset <= size && view.byteLength <= size - view.byteOffset;
+}
+
 bool LoadImage(tinygltf::Image* image, const int index, std::string*, std::string*, int, int,
                const unsigned char* bytes, int size, void* user) {
+  ImageNotes& notes = *static_cast<ImageNotes*>(user);
   int w = 0, h = 0;
   std::vector<unsigned char> rgba;
   std::string error;
+  if (image->bufferView >= 0 && !InsideItsBuffer(*notes.model, image->bufferView)) {
+    notes.failures[index] = fmt::format("buffer view {} runs past the end of its buffer", image->bufferView);
+    image->image.clear();
+    return true;
+  }
   if (size <= 0 || !render::DecodeImage(bytes, static_cast<size_t>(size), w, h, rgba, error)) {
-    static_cast<ImageNotes*>(user)->failures[index] = size <= 0 ? "no picture data" : error;
+    notes.failures[index] = size <= 0 ? "no picture data" : error;
     image->image.clear();
     return true;
   }
@@ -147,6 +167,9 @@ int ComponentSize(int componentType) {
   }
 }
 
+// Values an accessor without a buffer view (all zeros) may hold: a million floats.
+constexpr size_t kMaxZeroValues = size_t{1} << 20;
+
 struct AccessorSpec {
   const char* what;
   std::set<int> types;
@@ -167,8 +190,13 @@ std::vector<float> ReadAccessor(const tinygltf::Model& m, int index, const Acces
   components = ComponentCount(a.type);
   const size_t elementSize = static_cast<size_t>(components) * static_cast<size_t>(ComponentSize(a.componentType));
   if (a.count > (size_t{1} << 26)) Fail("{}: {} elements is too many", where, a.count);
-  std::vector<float> out(a.count * static_cast<size_t>(components), 0.0f);
-  if (a.bufferView < 0) return out;  // all zeros, as glTF says
+  const size_t values = a.count * static_cast<size_t>(components);
+  if (a.bufferView < 0) {
+    // All zeros, as glTF says. Nothing in the file bounds their number, so a few bytes
+    // could ask for gigabytes: only as many as a real model's zeros are taken.
+    if (values > kMaxZeroValues) Fail("{}: {} elements without a buffer view is too many", where, a.count);
+    return std::vector<float>(values, 0.0f);
+  }
   if (static_cast<size_t>(a.bufferView) >= m.bufferViews.size()) Fail("{}: buffer view {} does not exist", where, a.bufferView);
   const tinygltf::BufferView& view = m.bufferViews[static_cast<size_t>(a.bufferView)];
   if (view.buffer < 0 || static_cast<size_t>(view.buffer) >= m.buffers.size()) Fail("{}: buffer {} does not exist", where, view.buffer);
@@ -184,6 +212,8 @@ std::vector<float> ReadAccessor(const tinygltf::Model& m, int index, const Acces
       Fail("{}: {} elements run past the end of buffer view {}", where, a.count, a.bufferView);
     }
   }
+  // Only now, with every element known to lie in the file, is their room taken.
+  std::vector<float> out(values, 0.0f);
   const unsigned char* base = buffer.data() + view.byteOffset + a.byteOffset;
   const bool normalized = a.normalized;
   for (size_t i = 0; i < a.count; ++i) {
@@ -724,9 +754,9 @@ std::shared_ptr<Model::Data> ParseGltf(std::string_view bytes, const std::string
   tinygltf::TinyGLTF reader;
   FileAccess access{contentRoot};
   reader.SetFsCallbacks({&FileExists, &ExpandFilePath, &ReadWholeFile, &WriteWholeFile, &access});
-  ImageNotes notes;
-  reader.SetImageLoader(&LoadImage, &notes);
   tinygltf::Model gltf;
+  ImageNotes notes{&gltf, {}};
+  reader.SetImageLoader(&LoadImage, &notes);
   std::string err, warn;
   const std::string baseDir = contentRoot.empty() ? std::string() : (contentRoot / folder).string();
   const bool binary = bytes.size() >= 4 && bytes.substr(0, 4) == "glTF";
@@ -761,6 +791,9 @@ std::shared_ptr<Model::Data> ParseGltf(std::string_view bytes, const std::string
     loader.ComputeBounds();
   } catch (const GltfError& e) {
     error = e.message;
+    return nullptr;
+  } catch (const std::bad_alloc&) {
+    error = "the model needs more memory than there is";
     return nullptr;
   }
   return data;

@@ -1,21 +1,15 @@
 #include "engine/settings/SettingsFile.h"
+#include "engine/system/SafeFile.h"
 
 #include "platform/Log.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <system_error>
 
 namespace hw {
@@ -153,19 +147,10 @@ std::string ParseKey(const std::string& key, const Json& value, GameSettings& s)
 }
 
 std::string ReadText(const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in || in.bad()) error = fmt::format("{}: cannot be read", file.string());
-  return text.str();
-}
-
-bool SyncPath(const std::filesystem::path& path, int flags) {
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
+  std::string why;
+  std::optional<std::string> text = ReadWholeFile(file, why);
+  if (!text) error = fmt::format("{}: cannot be read", file.string());
+  return text ? std::move(*text) : std::string();
 }
 
 }  // namespace
@@ -219,50 +204,19 @@ bool ParseSettings(const std::string& text, const std::string& fileName, GameSet
 }
 
 std::filesystem::path KeepDamagedFileAside(const std::filesystem::path& file, std::string& error) {
-  const auto now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  for (int n = 1; n < 1000; ++n) {
-    const std::filesystem::path aside =
-        file.string() + ".damaged-" + stamp + (n == 1 ? std::string() : fmt::format("-{}", n));
-    // link + unlink renames without ever replacing a file that took the name meanwhile.
-    if (::link(file.c_str(), aside.c_str()) == 0) {
-      ::unlink(file.c_str());
-      return aside;
-    }
-    if (errno != EEXIST) {
-      error = fmt::format("{}: cannot be kept aside ({})", file.string(), std::strerror(errno));
-      return {};
-    }
-  }
-  error = fmt::format("{}: cannot be kept aside (every name is taken)", file.string());
-  return {};
+  std::string why;
+  std::filesystem::path aside = MoveAside(file, why);
+  if (aside.empty()) error = fmt::format("{}: cannot be kept aside ({})", file.string(), why);
+  return aside;
 }
 
 bool WritePlayerFileText(const std::filesystem::path& file, const std::string& text, std::string& error) {
   std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  const std::filesystem::path temporary = file.string() + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out || !SyncPath(temporary, O_RDONLY)) {
-      error = fmt::format("{}: cannot be written", file.string());
-      std::filesystem::remove(temporary, ec);
-      return false;
-    }
-  }
-  std::filesystem::rename(temporary, file, ec);
-  if (ec) {
-    error = fmt::format("{}: cannot be written ({})", file.string(), ec.message());
-    std::filesystem::remove(temporary, ec);
-    return false;
-  }
-  SyncPath(file.parent_path().empty() ? "." : file.parent_path(), O_RDONLY | O_DIRECTORY);
-  return true;
+  if (!file.parent_path().empty()) std::filesystem::create_directories(file.parent_path(), ec);
+  std::string why;
+  if (WriteFileAtomically(file, text, why)) return true;
+  error = fmt::format("{}: cannot be written ({})", file.string(), why);
+  return false;
 }
 
 LoadedSettings LoadSettings(const std::filesystem::path& file) {

@@ -48,16 +48,16 @@ struct LoadedSettings {
 /// empty path gives the defaults and touches nothing.
 LoadedSettings LoadSettings(const std::filesystem::path& file);
 
-/// Writes `text` as the whole of `file`, so that a crash at any moment leaves the old file
-/// or the new one: a temporary file beside it, flushed to the disk, renamed over it, the
-/// folder flushed. The folder is made when missing. False, with `error` naming the file,
-/// when it cannot (`file` is then as it was). Slow: two disk flushes. The one way the
-/// settings and the bindings files are written.
+/// Writes `text` as the whole of `file` with WriteFileAtomically (engine/system/SafeFile.h),
+/// so that a crash at any moment leaves the old file or the new one; the folder is made
+/// when missing. False, with `error` "FILE: cannot be written (why)", when it cannot
+/// (`file` is then as it was). Slow: two disk flushes. The one way the settings and the
+/// bindings files are written.
 bool WritePlayerFileText(const std::filesystem::path& file, const std::string& text, std::string& error);
 
-/// Moves a damaged player file aside as "NAME.damaged-YYYYMMDD-HHMMSS" (with "-2", "-3",
-/// ... when that is taken), never replacing anything. The new path; empty, with `error`
-/// set, when it cannot be moved.
+/// Moves a damaged player file aside with MoveAside, as "NAME.damaged-YYYYMMDD-HHMMSS"
+/// (with "-2", "-3", ... when that is taken), never replacing anything. The new path;
+/// empty, with `error` "FILE: cannot be kept aside (why)", when it cannot be moved.
 std::filesystem::path KeepDamagedFileAside(const std::filesystem::path& file, std::string& error);
 
 }  // namespace hw

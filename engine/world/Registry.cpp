@@ -27,6 +27,27 @@ std::string ComponentTypeName(const std::type_info* type) {
 }
 }  // namespace
 
+bool ClearFreed(Value& v, const FreedRefs& freed) {
+  if (auto* o = std::get_if<GameObject*>(&v.v)) {
+    if (!freed.Holds(*o)) return false;
+    *o = nullptr;
+    return true;
+  }
+  if (auto* c = std::get_if<Component*>(&v.v)) {
+    if (!freed.Holds(*c)) return false;
+    *c = nullptr;
+    return true;
+  }
+  bool cleared = false;
+  if (auto* h = std::get_if<Handler>(&v.v)) {
+    if (freed.Holds(h->target)) h->target = nullptr, cleared = true;
+    for (Value& a : h->args) cleared = ClearFreed(a, freed) || cleared;
+  } else if (auto* list = std::get_if<Value::List>(&v.v)) {
+    for (Value& e : *list) cleared = ClearFreed(e, freed) || cleared;
+  }
+  return cleared;
+}
+
 namespace registry {
 
 ComponentTypeInfo& Add(std::string name, std::type_index type, std::function<std::unique_ptr<Component>()> create) {
@@ -36,6 +57,7 @@ ComponentTypeInfo& Add(std::string name, std::type_index type, std::function<std
   info->name = name;
   info->type = type;
   info->create = std::move(create);
+  info->index = t.byName.size();
   ComponentTypeInfo& ref = *info;
   t.byType[type] = &ref;
   t.byName[std::move(name)] = std::move(info);

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <typeinfo>
+#include <utility>
 #include <unordered_map>
 
 namespace hw {
@@ -83,6 +86,60 @@ struct World::Impl {
   std::vector<GameObject*> destroyQueue;
   std::vector<Component*> componentDestroyQueue;
   std::vector<std::pair<double, GameObject*>> delayedDestroys;  // (scaled time, object)
+  // Removed trees and components, freed together once no registered field points at
+  // them (FreeRemoved): until then later removal calls may still read them.
+  std::vector<std::unique_ptr<GameObject>> removedTrees;
+  std::vector<std::unique_ptr<Component>> removedComponents;
+  FreedRefs freed;
+  // What FreeRemoved is freeing (swapped with the lists above, so both keep their room).
+  std::vector<std::unique_ptr<GameObject>> freeingTrees;
+  std::vector<std::unique_ptr<Component>> freeingComponents;
+  bool freeing = false;
+  // Per component type (by its registry index), which of its reference fields can point
+  // at something being freed, worked out once per freeing: a field of some component type
+  // cannot point at anything freed unless a freed component is of that type, so most of a
+  // crowd's fields (their bodies, colliders, behaviours) are passed over when a spent
+  // effect goes.
+  struct FieldsToClear {
+    uint64_t stamp = 0;
+    std::vector<size_t> fields;
+  };
+  std::vector<FieldsToClear> fieldsToClear;
+  std::vector<std::pair<const std::type_info*, bool>> freedOfType;  // per wanted type, this freeing
+  uint64_t freeingStamp = 0;
+
+  bool AnyFreedOfType(const FieldType& type) {
+    for (const auto& [t, any] : freedOfType) {
+      if (t == type.componentType) return any;
+    }
+    // The freed components are still there (they are freed after this), so they can be asked.
+    const bool any = std::any_of(freed.components.begin(), freed.components.end(),
+                                 [&](const Component* c) { return type.accepts(c); });
+    freedOfType.emplace_back(type.componentType, any);
+    return any;
+  }
+
+  const std::vector<size_t>& FieldsThatMayPointAtFreed(const ComponentTypeInfo& info) {
+    if (info.index >= fieldsToClear.size()) fieldsToClear.resize(info.index + 1);
+    FieldsToClear& entry = fieldsToClear[info.index];
+    if (entry.stamp != freeingStamp) {
+      entry.stamp = freeingStamp;
+      entry.fields.clear();
+      for (size_t i : info.referenceFields) {
+        const FieldType& type = info.fields[i].type;
+        const bool components = type.elementOrKind() == ValueKind::Component && type.accepts;
+        if (!components || AnyFreedOfType(type)) entry.fields.push_back(i);
+      }
+    }
+    return entry.fields;
+  }
+  // The scene's components whose type has reference fields, by type (its registry
+  // index); rebuilt with the phase lists.
+  struct Referrers {
+    const ComponentTypeInfo* info = nullptr;
+    std::vector<Component*> components;
+  };
+  std::vector<Referrers> referrers;
   std::vector<std::unique_ptr<SequenceTask>> tasks;
   // Tasks that ended, kept for the next start (a strike or a turn every few frames).
   std::vector<std::unique_ptr<SequenceTask>> spareTasks;
@@ -172,6 +229,7 @@ struct World::Impl {
   const std::vector<Component*>& Order(Phase phase) {
     if (orderDirty) {
       for (auto& list : phaseOrder) list.clear();
+      for (Referrers& r : referrers) r.components.clear();
       for (auto& r : roots) {
         r->ForEachInTree([&](GameObject& o) {
           for (auto& c : o.components_) {
@@ -179,6 +237,11 @@ struct World::Impl {
             if (!info || info->hasFixedUpdate) phaseOrder[0].push_back(c.get());
             if (!info || info->hasUpdate) phaseOrder[1].push_back(c.get());
             if (!info || info->hasLateUpdate) phaseOrder[2].push_back(c.get());
+            if (info && !info->referenceFields.empty()) {
+              if (info->index >= referrers.size()) referrers.resize(info->index + 1);
+              referrers[info->index].info = info;
+              referrers[info->index].components.push_back(c.get());
+            }
           }
         });
       }
@@ -196,11 +259,15 @@ struct World::Impl {
     // The order list is rebuilt only between phases, and nothing is freed before step 7,
     // so it stays valid while calls add or destroy objects.
     const std::vector<Component*>& list = Order(phase);
+    ++phasesWalking;
     for (size_t i = 0, n = list.size(); i < n; ++i) {
       Component& c = *list[i];
       if (Callable(c)) w.Guard(c, what, [&] { call(c); });
     }
+    --phasesWalking;
   }
+  // Inside a phase's walk the order lists must stay as they are.
+  int phasesWalking = 0;
 
   // ---- sequences ----
   void Resume(SequenceTask& t) {
@@ -293,8 +360,63 @@ struct World::Impl {
       std::erase(destroyQueue, &each);
       for (WorldSystem* s : systems) s->ObjectRemoved(w, each);
     });
-    std::unique_ptr<GameObject> owned = Detach(o);
-    // The owner goes out of scope here and frees the tree.
+    if (std::unique_ptr<GameObject> owned = Detach(o)) KeepUntilFreed(std::move(owned));
+  }
+
+  // A tree out of the world (removed, or a failed build's), freed by FreeRemoved.
+  void KeepUntilFreed(std::unique_ptr<GameObject> tree) {
+    tree->ForEachInTree([&](GameObject& each) {
+      freed.objects.push_back(&each);
+      for (const auto& c : each.components_) freed.components.push_back(c.get());
+    });
+    removedTrees.push_back(std::move(tree));
+  }
+
+  // Frees what was removed. First every registered reference to it, in every component
+  // still in the world (the scene, what a build is making, the templates), is set to
+  // null, so a field never points at freed memory. Nothing is done when nothing was
+  // removed; otherwise the walk over the scene is the one the phase lists need anyway
+  // after a removal.
+  void FreeRemoved() {
+    if (freed.empty() || freeing) return;
+    freed.Seal();
+    ++freeingStamp;
+    freedOfType.clear();
+    auto clear = [&](Component& c) {
+      const ComponentTypeInfo& info = *c.typeInfo_;
+      for (size_t i : FieldsThatMayPointAtFreed(info)) info.fields[i].clearFreed(c, freed);
+    };
+    auto clearTrees = [&](std::vector<std::unique_ptr<GameObject>>& trees) {
+      for (auto& tree : trees) {
+        tree->ForEachInTree([&](GameObject& o) {
+          for (auto& c : o.components_) {
+            if (c->typeInfo_ && !c->typeInfo_->referenceFields.empty()) clear(*c);
+          }
+        });
+      }
+    };
+    if (phasesWalking == 0 || !orderDirty) {
+      Order(Phase::Update);
+      for (const Referrers& r : referrers) {
+        if (r.components.empty()) continue;
+        for (size_t i : FieldsThatMayPointAtFreed(*r.info)) {
+          const FieldInfo& f = r.info->fields[i];
+          for (Component* c : r.components) f.clearFreed(*c, freed);
+        }
+      }
+    } else {
+      clearTrees(roots);  // a failed build in the middle of a phase
+    }
+    clearTrees(stagedOwned);
+    clearTrees(templates);
+    freed.Clear();
+    // Swapped out first: what a destructor removes waits for the next time.
+    freeing = true;
+    freeingTrees.swap(removedTrees);
+    freeingComponents.swap(removedComponents);
+    freeingComponents.clear();
+    freeingTrees.clear();
+    freeing = false;
   }
 
   // Ends everything that still points at a component that is about to be freed.
@@ -345,9 +467,16 @@ struct World::Impl {
       GameObject& o = c->gameObject();
       CallDisable(*c);
       ForgetComponent(*c);  // also takes it out of the queue
-      std::erase_if(o.components_, [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
+      auto it = std::find_if(o.components_.begin(), o.components_.end(),
+                             [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
+      if (it != o.components_.end()) {
+        freed.components.push_back(c);
+        removedComponents.push_back(std::move(*it));
+        o.components_.erase(it);
+      }
     }
     PurgeTasks();
+    FreeRemoved();
   }
 
   // ---- copies ----
@@ -420,6 +549,7 @@ struct World::Impl {
     }
     for (GameObject* o : old) RemoveObject(*o);
     PurgeTasks();
+    FreeRemoved();
     w.activeScene_ = std::string(name);
     w.time.timeSinceLevelLoad = 0;
     build.Commit();
@@ -436,6 +566,7 @@ World::~World() {
   for (auto& r : impl_->roots) all.push_back(r.get());
   for (GameObject* o : all) impl_->RemoveObject(*o);
   impl_->PurgeTasks();
+  impl_->FreeRemoved();
   impl_->templates.clear();
 }
 
@@ -705,8 +836,11 @@ World::Build::~Build() {
   std::vector<GameObject*> mine = builtRoots();
   if (!committed_) {
     // Failed: the objects go without a single call.
-    for (auto it = mine.rbegin(); it != mine.rend(); ++it) im.Detach(**it);
+    for (auto it = mine.rbegin(); it != mine.rend(); ++it) {
+      if (auto owned = im.Detach(**it)) im.KeepUntilFreed(std::move(owned));
+    }
     im.stagedRoots.resize(firstStaged_);
+    im.FreeRemoved();
     return;
   }
   if (asTemplates_) {

@@ -10,6 +10,8 @@
 #include "engine/store/SqlitePrefStore.h"
 #include "engine/navigation/NavFixture.h"
 #include "engine/render/AssetData.h"
+#include "engine/render/ModelData.h"
+#include "engine/render/Renderers.h"
 #include "platform/Log.h"
 #include "support/ContentRoots.h"
 #include "support/TempDir.h"
@@ -191,6 +193,22 @@ int MeshText(const uint8_t* data, size_t size) {
   return 0;
 }
 
+/// Each input is a model file (.glb when it starts as one, .gltf otherwise) in the models/
+/// folder of a content folder of its own, beside a picture and a buffer file it may name.
+int Gltf(const uint8_t* data, size_t size) {
+  static const fs::path root = [] {
+    const fs::path models = Folder().Path() / "gltf" / "models";
+    fs::create_directories(models);
+    const std::vector<unsigned char> rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
+    render::WritePng(models / kGltfPicture, 2, 2, rgba);
+    WriteFile(models / "buffer.bin", std::string(64, '\x3f'));
+    return models.parent_path();
+  }();
+  std::string error;
+  ParseGltf(Text(data, size), "models/fuzz.glb", root, "models", error);
+  return 0;
+}
+
 constexpr Target Table[] = {
     {"scene", SceneJson, "scene and template files (JSON) of the content library, with the game's templates and assets"},
     {"clip", Clip, "animation clip files (JSON)"},
@@ -199,6 +217,7 @@ constexpr Target Table[] = {
     {"store", StoreFile, "the progress store file with its write-ahead log, opened as the game opens it"},
     {"wav", Wav, "WAV sound files"},
     {"navmesh", NavMeshFile, "the navigation mesh cache file, and the Detour data inside it"},
+    {"gltf", Gltf, "glTF models (.gltf text and .glb containers) with their buffers and pictures"},
     {"script", Script, "automation scripts, read and checked against the game's scenes and components"},
 };
 

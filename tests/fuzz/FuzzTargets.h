@@ -26,6 +26,10 @@ std::span<const Target> Targets();
 /// Null when there is no target of that name.
 const Target* FindTarget(std::string_view name);
 
+/// The picture beside the glTF target's model (in its content folder's models/), which a
+/// seed's image names.
+inline constexpr const char* kGltfPicture = "skin.png";
+
 /// Makes the log print nothing: fuzzed input makes every reader report errors, and the
 /// lines would only slow the run down. Lines still reach a sink.
 void SilenceLog();

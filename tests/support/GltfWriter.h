@@ -44,6 +44,8 @@ class GltfWriter {
                              {"count", values.size() / components},
                              {"type", type}});
   }
+  /// Raw bytes in the buffer (a picture's file, say); the index of their buffer view.
+  int Bytes(const std::string& data) { return View(Append(data.data(), data.size()), data.size()); }
   int Add(const char* list, nlohmann::json item) {
     doc[list].push_back(std::move(item));
     return static_cast<int>(doc[list].size()) - 1;

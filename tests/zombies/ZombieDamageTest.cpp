@@ -1,5 +1,8 @@
 // Hits, reactions, knock-downs, crawling, backstabs and deaths of a character.
 #include "ZombieFixture.h"
+#include "support/ErrorLines.h"
+#include "zombies/KeloObjectPool.h"
+#include "zombies/PlayAudioAtPos.h"
 
 #include <gtest/gtest.h>
 
@@ -241,6 +244,66 @@ TEST(LocationDamage, ThePlayersHitsAreScaledByThePartOthersAreNot) {
   EXPECT_FLOAT_EQ(L::Damage(z).hitPoints, 130);
   L::Part(z, "Hips/Chest/Head").ApplyDamage(10, Vec3(0), Vec3(0), nullptr, false, false);
   EXPECT_FLOAT_EQ(L::Damage(z).hitPoints, 120);
+}
+
+// The level's pool with two sound objects in slot 0, as every level has.
+void AddSoundPool(World& w) {
+  GameObject& sound = w.CreateObject("Sound Template");
+  sound.AddComponent<AudioSource>().playOnAwake = false;
+  sound.AddComponent<TempAudioTimer>();
+  sound.SetActive(false);
+  GameObject& root = w.CreateObject("Object Pool");
+  root.AddComponent<KeloObjectPool>();
+  auto& slot = w.CreateObject("Sounds", &root).AddComponent<MultiDimensionalPool>();
+  slot.prefab = &sound;
+  slot.poolSize = 2;
+}
+
+const AudioSource* PlayingClip(World& w, const std::string& clip) {
+  for (AudioSource* source : w.FindComponents<AudioSource>()) {
+    if (source->isActiveAndEnabled() && source->clip.name() == clip) return source;
+  }
+  return nullptr;
+}
+
+TEST(CharacterSounds, TheDeathCryAndTheHeadShotPlayOnTheLevelsPooledSoundObjects) {
+  L level(AddSoundPool);
+  ZombieOptions o;
+  o.dieSound = true;
+  GameObject& z = level.Zombie(o);
+  level.Seconds(0.1);
+  const Vec3 headAt = z.FindChild("Hips/Chest/Head")->transform.position();
+  L::Part(z, "Hips/Chest/Head").ApplyDamage(500, Vec3(0), Vec3(0), nullptr, true, false);
+
+  const AudioSource* cry = PlayingClip(level.world, "die");
+  ASSERT_NE(cry, nullptr);
+  EXPECT_EQ(cry->gameObject().parent()->name(), "Object Pool") << "one of the pool's objects, not a new one";
+  EXPECT_FLOAT_EQ(cry->volume, 1);
+  EXPECT_FLOAT_EQ(cry->spatialBlend, 1);
+  EXPECT_FLOAT_EQ(cry->maxDistance, 500);
+  const AudioSource* shot = PlayingClip(level.world, "headshot");
+  ASSERT_NE(shot, nullptr);
+  EXPECT_NE(shot, cry);
+  EXPECT_EQ(shot->gameObject().parent()->name(), "Object Pool");
+  EXPECT_FLOAT_EQ(shot->volume, 0.6f);
+  EXPECT_FLOAT_EQ(shot->spatialBlend, 0);
+  EXPECT_LT(glm::length(shot->gameObject().transform.position() - headAt), 0.05f) << "played where the head was hit";
+  EXPECT_TRUE(L::Part(z, "Hips/Chest/Head").headShotState);
+}
+
+TEST(CharacterSounds, WithoutAPoolTheCharacterDiesSilentlyAndTheLogNamesTheClip) {
+  L level;
+  ZombieOptions o;
+  o.dieSound = true;
+  GameObject& z = level.Zombie(o);
+  level.Seconds(0.1);
+  const size_t sources = level.world.FindComponents<AudioSource>().size();
+  ErrorLines errors;
+  L::Hit(z, 500);
+  EXPECT_TRUE(L::Anim(z).IsPlaying("die")) << "the death goes on without its sound";
+  EXPECT_EQ(level.world.FindComponents<AudioSource>().size(), sources) << "no object is made for the sound";
+  ASSERT_EQ(errors.lines.size(), 1u);
+  EXPECT_NE(errors.lines[0].find("\"die\" is not played"), std::string::npos) << errors.lines[0];
 }
 
 }  // namespace

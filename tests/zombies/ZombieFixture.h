@@ -40,7 +40,6 @@
 
 namespace hw::test {
 
-/// The player's weapon as the characters read it (by its registered field names).
 /// A wave keeper that counts.
 class ZombieTestKeeper : public Component, public KillCounter {
  public:

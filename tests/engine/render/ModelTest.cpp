@@ -16,6 +16,9 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <fstream>
+#include <iterator>
+
 namespace hw::test {
 namespace {
 
@@ -136,6 +139,35 @@ TEST_F(ModelFolder, PicturesBesideTheModelAreItsTexturesAndAMissingOneIsNamed) {
   EXPECT_THAT(CheckModelFiles(content), HasSubstr("missing.png"));
 }
 
+TEST_F(ModelFolder, APictureInTheContainerIsReadOnlyWhileItsViewLiesInsideItsBuffer) {
+  const std::vector<unsigned char> red = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+  ASSERT_TRUE(render::WritePng(root.Path() / "skin.png", 2, 2, red));
+  std::ifstream in(root.Path() / "skin.png", std::ios::binary);
+  const std::string png{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  auto withPicture = [&](size_t claimedLength) {
+    GltfWriter g = TwoBoneModel();
+    const int view = g.Bytes(png);
+    g.doc["bufferViews"][static_cast<size_t>(view)]["byteLength"] = claimedLength;
+    g.Add("images", {{"name", "inside"}, {"bufferView", view}, {"mimeType", "image/png"}});
+    g.Add("textures", {{"source", 0}});
+    g.doc["materials"][0]["pbrMetallicRoughness"]["baseColorTexture"] = {{"index", 0}};
+    return g;
+  };
+  const Model whole = WriteAndLoad("models/whole.glb", withPicture(png.size()));
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole.materials()[0].mainTexture().width(), 2);
+  EXPECT_TRUE(TakeModelLoadErrors().empty());
+
+  // The view claims more bytes than the buffer holds: the picture is refused, named,
+  // and the rest of the model loads.
+  const Model past = WriteAndLoad("models/past.glb", withPicture(png.size() + 4096));
+  ASSERT_TRUE(past);
+  EXPECT_FALSE(past.materials()[0].mainTexture());
+  const std::vector<std::string> reported = TakeModelLoadErrors();
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_THAT(reported[0], AllOf(HasSubstr("models/past.glb"), HasSubstr("inside"), HasSubstr("past the end of its buffer")));
+}
+
 TEST_F(ModelFolder, APictureOutsideTheContentFolderIsNotRead) {
   const std::vector<unsigned char> pixel = {1, 2, 3, 255};
   ASSERT_TRUE(render::WritePng(root.Path().parent_path() / "hellwave-outside.png", 1, 1, pixel));
@@ -193,6 +225,17 @@ INSTANTIATE_TEST_SUITE_P(
                   return g.Binary();
                 },
                 "run past the end"},
+        // A few bytes of file must not make the game claim gigabytes: zeros without a
+        // buffer view are taken only in small numbers.
+        BadFile{"HugeAccessorWithoutABufferView",
+                [] {
+                  GltfWriter g = TwoBoneModel();
+                  const int ibm = g.doc["skins"][0]["inverseBindMatrices"];
+                  g.doc["accessors"][static_cast<size_t>(ibm)].erase("bufferView");
+                  g.doc["accessors"][static_cast<size_t>(ibm)]["count"] = 1 << 26;
+                  return g.Binary();
+                },
+                "too many"},
         BadFile{"KeysOutOfOrder",
                 [] {
                   GltfWriter g = TwoBoneModel();
