@@ -107,23 +107,23 @@ class Transform {
   /// Grows with every change of the local position, rotation or scale (not with a
   /// parent's): a cache of what follows from them knows when to work it out again.
   uint32_t changeCount() const { return changes_; }
-  /// Engine use: an object has moved in the tree, so world values worked out before
-  /// may be wrong.
-  static void TreeChanged() { ++worldEpoch_; }
+  /// Engine use: the object has moved in the tree (or out of it), so the world values
+  /// of it and everything below it are to be worked out again.
+  void MovedInTree() { MarkStale(); }
 
  private:
   void Changed() {
     ++changes_;
-    ++worldEpoch_;
+    if (!stale_) MarkStale();
   }
-  /// Works out the world values again unless nothing has changed since the last time.
+  /// Marks this transform and every one below it stale. A stale transform's descendants
+  /// are all stale (a transform is worked out only after its parent), so the walk stops
+  /// at one already stale: posing a skeleton from the root down marks each bone once.
+  void MarkStale();
+  /// Works out the world values again if this or a transform above it has changed since.
   void Refresh() const;
 
-  /// Grows with every change of any transform or of the tree; world values worked out at
-  /// another value are stale. One for every world: a change in one makes the others
-  /// work theirs out again, never read stale ones.
-  static inline uint64_t worldEpoch_ = 1;
-  mutable uint64_t worldAt_ = 0;
+  mutable bool stale_ = true;
   mutable Mat4 world_{1};
   mutable Quat worldRotation_{1, 0, 0, 0};
   mutable Vec3 worldScale_{1};

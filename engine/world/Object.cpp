@@ -16,8 +16,15 @@ Transform* Transform::parent() const {
   return p ? &p->transform : nullptr;
 }
 
+void Transform::MarkStale() {
+  stale_ = true;
+  for (const auto& child : owner_->children()) {
+    if (!child->transform.stale_) child->transform.MarkStale();
+  }
+}
+
 void Transform::Refresh() const {
-  if (worldAt_ == worldEpoch_) return;
+  if (!stale_) return;
   // translate × rotate × scale, written out: the products with the zeros and ones of
   // the other two matrices change nothing.
   Mat4 local = glm::mat4_cast(localRotation_);
@@ -35,7 +42,7 @@ void Transform::Refresh() const {
     worldRotation_ = localRotation_;
     worldScale_ = localScale_;
   }
-  worldAt_ = worldEpoch_;
+  stale_ = false;
 }
 
 Mat4 Transform::localToWorldMatrix() const {

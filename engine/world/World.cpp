@@ -160,7 +160,7 @@ struct World::Impl {
     if (o.parent_) {
       owned = take(o.parent_->children_);
       o.parent_ = nullptr;
-      Transform::TreeChanged();
+      o.transform.MovedInTree();
     } else if (!(owned = take(roots)) && !(owned = take(stagedOwned))) {
       owned = take(templates);
     }
@@ -908,7 +908,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorldTransform) {
   const bool wasInScene = inScene_;
   std::unique_ptr<GameObject> owned = im.Detach(*this);
   if (!owned) return;
-  Transform::TreeChanged();
+  transform.MovedInTree();
   if (newParent) {
     parent_ = newParent;
     newParent->children_.push_back(std::move(owned));

@@ -326,7 +326,14 @@ TEST(WorldTransforms, AWorldValueReadOnceFollowsEveryLaterChangeAboveIt) {
       {"the root turns back by its world rotation", [&] { root.transform.SetRotation(Quat(1, 0, 0, 0)); }, {10, 1, 4}},
       {"the middle moves under another root", [&] { mid.SetParent(&other, false); }, {5, 1, 4}},
       {"the new root is placed in the world", [&] { other.transform.SetPosition({0, 3, 0}); }, {0, 4, 4}},
-      {"the leaf is taken out to the scene's roots", [&] { leaf.SetParent(nullptr); }, {0, 4, 4}},
+      {"the middle moves and is read alone, then its root moves",
+       [&] {
+         mid.transform.SetLocalPosition({0, 2, 0});
+         (void)mid.transform.position();
+         other.transform.SetPosition({1, 3, 0});
+       },
+       {1, 5, 4}},
+      {"the leaf is taken out to the scene's roots", [&] { leaf.SetParent(nullptr); }, {1, 5, 4}},
   };
   for (const Step& step : steps) {
     (void)leaf.transform.position();  // read before the change, as a frame reads between its writes
