@@ -24,8 +24,8 @@ ROOT = os.path.dirname(TOOLS)
 def _models():
     """{file name: builder(materials) -> facts}, in the order they are written."""
     out = {}
-    for name, spec in characters.ZOMBIES.items():
-        out[name] = lambda mats, n=name, s=spec: characters.make_character(n, mats, s, characters.ZOMBIE_CLIPS)
+    for name, traits in characters.ZOMBIES.items():
+        out[name] = lambda mats, n=name, s=traits: characters.make_character(n, mats, s, characters.ZOMBIE_CLIPS)
     out["child"] = lambda mats: characters.make_character("child", mats, characters.CHILD, characters.HUMAN_CLIPS,
                                                           size=0.62)
     out["soldier"] = lambda mats: characters.make_soldier(mats)

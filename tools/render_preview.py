@@ -23,7 +23,7 @@ if not hasattr(numpy, "bool"):
 def main(argv):
     out, rest = argv[0], argv[1:]
     view, size = "front", (640, 360)
-    specs = []
+    requests = []
     i = 0
     while i < len(rest):
         if rest[i] == "--view":
@@ -33,21 +33,21 @@ def main(argv):
             size = tuple(int(v) for v in rest[i + 1].split("x"))
             i += 2
         else:
-            specs.append(rest[i])
+            requests.append(rest[i])
             i += 1
     bpy.ops.wm.read_factory_settings(use_empty=True)
     scene = bpy.context.scene
     scene.render.fps = 30
     spacing = 1.1 if view != "fp" else 0
-    for n, spec in enumerate(specs):
-        path, _, clip = spec.partition(":")
+    for n, request in enumerate(requests):
+        path, _, clip = request.partition(":")
         clip, _, when = clip.partition("@")
         before = set(bpy.data.objects)
         bpy.ops.import_scene.gltf(filepath=path)
         new = [o for o in bpy.data.objects if o not in before]
         roots = [o for o in new if o.parent is None]
         for o in roots:
-            o.location.x += (n - (len(specs) - 1) / 2) * spacing
+            o.location.x += (n - (len(requests) - 1) / 2) * spacing
         for o in new:
             if o.type == 'ARMATURE' and o.animation_data:
                 # The importer leaves its first clip on; a model named without a clip shows its rest pose.
@@ -78,7 +78,7 @@ def main(argv):
         cam.rotation_euler = (math.radians(88), 0, math.radians(90))
         cam_data.lens = 35
     else:
-        width = max(1.2, len(specs) * spacing)
+        width = max(1.2, len(requests) * spacing)
         cam.location = (0, -3.2 - width * 1.1, 1.1)
         cam.rotation_euler = (math.radians(86), 0, 0)
         cam_data.lens = 40

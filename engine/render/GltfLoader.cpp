@@ -170,7 +170,7 @@ int ComponentSize(int componentType) {
 // Values an accessor without a buffer view (all zeros) may hold: a million floats.
 constexpr size_t kMaxZeroValues = size_t{1} << 20;
 
-struct AccessorSpec {
+struct AccessorShape {
   const char* what;
   std::set<int> types;
   std::set<int> componentTypes;
@@ -178,14 +178,14 @@ struct AccessorSpec {
 
 // The values of an accessor as floats, `components` per element; normalised integers
 // become 0..1 (or -1..1), other integers their value.
-std::vector<float> ReadAccessor(const tinygltf::Model& m, int index, const AccessorSpec& spec, int& components) {
+std::vector<float> ReadAccessor(const tinygltf::Model& m, int index, const AccessorShape& expected, int& components) {
   if (index < 0 || static_cast<size_t>(index) >= m.accessors.size()) {
-    Fail("{}: accessor {} does not exist ({} in the file)", spec.what, index, m.accessors.size());
+    Fail("{}: accessor {} does not exist ({} in the file)", expected.what, index, m.accessors.size());
   }
   const tinygltf::Accessor& a = m.accessors[static_cast<size_t>(index)];
-  const std::string where = fmt::format("{} (accessor {})", spec.what, index);
-  if (!spec.types.contains(a.type)) Fail("{}: unexpected element type {}", where, a.type);
-  if (!spec.componentTypes.contains(a.componentType)) Fail("{}: unexpected component type {}", where, a.componentType);
+  const std::string where = fmt::format("{} (accessor {})", expected.what, index);
+  if (!expected.types.contains(a.type)) Fail("{}: unexpected element type {}", where, a.type);
+  if (!expected.componentTypes.contains(a.componentType)) Fail("{}: unexpected component type {}", where, a.componentType);
   if (a.sparse.isSparse) Fail("{}: sparse accessors are not supported", where);
   components = ComponentCount(a.type);
   const size_t elementSize = static_cast<size_t>(components) * static_cast<size_t>(ComponentSize(a.componentType));
@@ -301,7 +301,7 @@ std::vector<std::uint32_t> ReadIndices(const tinygltf::Model& m, int index, size
   return out;
 }
 
-const AccessorSpec kFloat3(const char* what) { return {what, {TINYGLTF_TYPE_VEC3}, {TINYGLTF_COMPONENT_TYPE_FLOAT}}; }
+const AccessorShape kFloat3(const char* what) { return {what, {TINYGLTF_TYPE_VEC3}, {TINYGLTF_COMPONENT_TYPE_FLOAT}}; }
 
 // ---- the pieces of a model ---------------------------------------------------------------
 
@@ -662,9 +662,9 @@ struct Loader {
     }
     const bool rotation = kind == AnimatedProperty::LocalRotation;
     const int width = rotation ? 4 : 3;
-    AccessorSpec spec{"sampler output", {rotation ? TINYGLTF_TYPE_VEC4 : TINYGLTF_TYPE_VEC3}, {TINYGLTF_COMPONENT_TYPE_FLOAT}};
-    if (rotation) spec.componentTypes.insert({TINYGLTF_COMPONENT_TYPE_BYTE, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_SHORT, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT});
-    const std::vector<float> raw = ReadAccessor(m, s.output, spec, n);
+    AccessorShape expected{"sampler output", {rotation ? TINYGLTF_TYPE_VEC4 : TINYGLTF_TYPE_VEC3}, {TINYGLTF_COMPONENT_TYPE_FLOAT}};
+    if (rotation) expected.componentTypes.insert({TINYGLTF_COMPONENT_TYPE_BYTE, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_SHORT, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT});
+    const std::vector<float> raw = ReadAccessor(m, s.output, expected, n);
     const bool cubic = s.interpolation == "CUBICSPLINE";
     const bool step = s.interpolation == "STEP";
     if (!cubic && !step && s.interpolation != "LINEAR") Fail("{}: unknown interpolation \"{}\"", where, s.interpolation);

@@ -350,7 +350,7 @@ TEST(Explosion, ABlastHurtsThePlayerAndZombiesInsideItsRadiusAndGivesNothingBelo
   GameObject& near = f.level.Zombie(nearOne, "Near");
   ZombieOptions farOne = nearOne;
   farOne.position = {0, 0, 7.99f};
-  GameObject& far = f.level.Zombie(farOne, "Far");  // its parts 5.99 .. 6.1 from the charge
+  GameObject& far = f.level.Zombie(farOne, "Far");  // its body parts between 5.99 and 6.1 units from the charge
   f.level.Seconds(0.1);
   const float playerBefore = f.level.fps->hitPoints;
   const float playerDistance = glm::length(f.level.player->transform.position() - Vec3(0, 1, 2));

@@ -401,28 +401,28 @@ ZOMBIES = {
 }
 
 
-def _character_materials(mats, spec):
-    mats.define("skin", "skin", spec["skin"], roughness=0.7)
-    mats.define("shirt", spec["shirt"][0], spec["shirt"][1], roughness=0.9)
-    mats.define("pants", spec["pants"][0], spec["pants"][1], roughness=0.9)
-    mats.define("shoes", "leather", spec["shoes"], roughness=0.6)
-    mats.define("hair", "hair", spec["hair"], roughness=0.8)
+def _character_materials(mats, traits):
+    mats.define("skin", "skin", traits["skin"], roughness=0.7)
+    mats.define("shirt", traits["shirt"][0], traits["shirt"][1], roughness=0.9)
+    mats.define("pants", traits["pants"][0], traits["pants"][1], roughness=0.9)
+    mats.define("shoes", "leather", traits["shoes"], roughness=0.6)
+    mats.define("hair", "hair", traits["hair"], roughness=0.8)
     mats.define("eyes", "skin", (0.25, 0.08, 0.06), roughness=0.3)
     mats.define("tie", "cloth", (0.55, 0.05, 0.06), roughness=0.7)
     mats.define("vest", "polymer", (0.22, 0.24, 0.18), roughness=0.8)
     mats.define("helmet", "camo", (0.9, 0.9, 0.9), roughness=0.6)
 
 
-def make_character(name, mats, spec, clips, size=1.0, extra=None):
+def make_character(name, mats, traits, clips, size=1.0, extra=None):
     """Builds armature, skinned body and clips; returns facts for the docs."""
-    _character_materials(mats, spec)
+    _character_materials(mats, traits)
     arm = scene.armature(name, skeleton(size))
-    m = body(spec["look"], size)
+    m = body(traits["look"], size)
     if extra:
         extra(m, arm)
     obj = m.build(name + "_body", mats)
     scene.skin(obj, arm)
-    lengths = add_clips(arm, spec["gait"], clips)
+    lengths = add_clips(arm, traits["gait"], clips)
     return {"triangles": m.triangle_count(), "clips": lengths, "bones": [b[0] for b in BONES]}
 
 
@@ -520,11 +520,11 @@ def make_soldier(mats):
     from . import weapons
     from .mesh import merged
 
-    spec = SOLDIER
+    traits = SOLDIER
     weapons._weapon_materials(mats)
 
     def carbine(m, arm):
-        held = P.add(stance(spec["gait"]), hold_rifle(spec["gait"], 0))
+        held = P.add(stance(traits["gait"]), hold_rifle(traits["gait"], 0))
         posed = _posed_bone_matrices(arm, held)
         right, left = posed["hand_R"], posed["hand_L"]
         grip = right @ Vector((0, 0.06, 0))
@@ -540,4 +540,4 @@ def make_soldier(mats):
         weapons.m4(gun)
         merged(m, gun, rest_from_posed @ frame, {"hand_R": 1.0})
 
-    return make_character("soldier", mats, spec, SOLDIER_CLIPS, extra=carbine)
+    return make_character("soldier", mats, traits, SOLDIER_CLIPS, extra=carbine)
