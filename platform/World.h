@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 namespace hw {
@@ -213,6 +214,14 @@ class World final : public SceneLoader {
   bool HasTask(const Component& owner, std::string_view name) const;
   /// The frame a wait begins in: the running frame, or the last one between frames.
   long WaitFrameIndex() const { return inFrame_ ? time.frameCount : time.frameCount - 1; }
+  /// State an engine module keeps for this world (its scene's lighting, its light
+  /// flashes): made on first use and gone with the world, so no later world inherits it.
+  template <class T>
+  T& EngineState() {
+    std::shared_ptr<void>& slot = engineState_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
 
  private:
   struct Impl;
@@ -230,6 +239,8 @@ class World final : public SceneLoader {
   std::string activeScene_;
   std::string pendingScene_;
   bool inFrame_ = false;
+  // Declared before impl_, so it outlives the objects freed with the world.
+  std::unordered_map<std::type_index, std::shared_ptr<void>> engineState_;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <set>
 
 namespace hw {
@@ -88,10 +87,7 @@ render::QualityCosts render::CostsOf(int level) {
 
 // ---- render settings ---------------------------------------------------------------------
 
-RenderSettings& RenderSettingsOf(World& world) {
-  static std::map<const World*, RenderSettings> settings;
-  return settings[&world];
-}
+RenderSettings& RenderSettingsOf(World& world) { return world.EngineState<RenderSettings>(); }
 
 void render::ApplySceneRenderSettings(World& world, const nlohmann::json* sceneSettings, const std::string& sceneName) {
   RenderSettings settings;
@@ -145,13 +141,12 @@ struct ShiningFlash {
   LightFlash flash;
   double born = 0;  // scaled seconds of the world's time
 };
-std::map<const World*, std::vector<ShiningFlash>>& Flashes() {
-  static std::map<const World*, std::vector<ShiningFlash>> flashes;
-  return flashes;
-}
-// Drops what has ended (or was lit in another world at this address).
+struct ShiningFlashes {
+  std::vector<ShiningFlash> list;
+};
+// Drops what has ended (or was lit before the world's clock went back).
 std::vector<ShiningFlash>& FlashesOf(World& world) {
-  std::vector<ShiningFlash>& list = Flashes()[&world];
+  std::vector<ShiningFlash>& list = world.EngineState<ShiningFlashes>().list;
   const double now = world.time.time;
   std::erase_if(list, [now](const ShiningFlash& f) { return now < f.born || now >= f.born + f.flash.duration; });
   return list;

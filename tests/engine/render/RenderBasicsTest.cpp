@@ -16,6 +16,7 @@
 
 #include <fstream>
 #include <limits>
+#include <optional>
 
 namespace hw {
 namespace {
@@ -319,6 +320,23 @@ TEST(LightFlashes, FadeOverTheirDurationInScaledTimeAndKeepToTheLimit) {
   EXPECT_TRUE(std::none_of(lit.begin(), lit.end(), [](const LightFlash& f) { return f.position == Vec3(0); }))
       << "the shortest went";
   EXPECT_TRUE(std::any_of(lit.begin(), lit.end(), [](const LightFlash& f) { return f.position == Vec3(99); }));
+}
+
+TEST(LightFlashes, AndTheSceneLightingGoWithTheirWorld) {
+  // A world made where the last one lay, with its clock already running, starts dark and
+  // with the default lighting.
+  std::optional<World> world;
+  world.emplace(World::Services{});
+  world->time.time = 1;
+  FlashLight(*world, {Vec3(1), Color(1), 4, 6, 10});
+  RenderSettingsOf(*world).fogEndDistance = 12;
+  const World* first = &*world;
+  world.reset();
+  world.emplace(World::Services{});
+  ASSERT_EQ(&*world, first) << "the case needs the same address";
+  world->time.time = 2;
+  EXPECT_TRUE(ActiveLightFlashes(*world).empty());
+  EXPECT_EQ(RenderSettingsOf(*world).fogEndDistance, RenderSettings{}.fogEndDistance);
 }
 
 }  // namespace
