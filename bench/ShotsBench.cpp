@@ -6,8 +6,6 @@
 #include "CityBench.h"
 
 #include "platform/Particles.h"
-#include "player/PlayerWeapons.h"
-#include "player/WeaponBehavior.h"
 #include "zombies/AI.h"
 #include "zombies/CharacterDamage.h"
 #include "zombies/KeloObjectPool.h"
@@ -23,12 +21,6 @@ namespace {
 void BM_CityAutoVolleyIntoCrowd(benchmark::State& state) {
   CityBench city;
   World& world = city.world;
-  auto* inventory = world.FindComponent<PlayerWeapons>(true);
-  WeaponBehavior* rifle = inventory ? inventory->WeaponAt(5) : nullptr;
-  if (!rifle) {
-    state.SkipWithError("City's player rig has no AK47 at index 5");
-    return;
-  }
   // The crowd, in ranks across the street ahead of the player (at z -10, looking up it).
   std::vector<CharacterDamage*> crowd;
   for (int i = 0; i < 50; ++i) {
@@ -38,17 +30,13 @@ void BM_CityAutoVolleyIntoCrowd(benchmark::State& state) {
     if (AI* ai = z0.GetComponent<AI>()) ai->SpawnNPC();
     crowd.push_back(z0.GetComponent<CharacterDamage>());
   }
-  rifle->haveWeapon = true;
-  inventory->StartSelectWeapon(5, false, false);
-  city.Run(1.0);
-  city.input.SetButton("bench", "Fire", true);
-  long shots = 0;
-  int before = rifle->bulletsLeft;
+  RifleFire fire;
+  if (!fire.Start(city)) {
+    state.SkipWithError("City's player rig has no AK47 at index 5");
+    return;
+  }
   for (auto _ : state) {
-    world.Frame(CityBench::kStep);
-    shots += before - rifle->bulletsLeft;
-    if (rifle->bulletsLeft < 5) rifle->bulletsLeft = rifle->bulletsPerClip;
-    before = rifle->bulletsLeft;
+    fire.Frame(world);
     for (CharacterDamage* c : crowd) {
       if (c && c->hitPoints > 0) c->hitPoints = 1e6f;  // nobody falls: every pellet meets a body
     }
@@ -57,7 +45,7 @@ void BM_CityAutoVolleyIntoCrowd(benchmark::State& state) {
   for (ParticleSystem* p : world.FindComponents<ParticleSystem>()) particles += p->particleCount();
   int marks = 0;
   for (Decal* d : world.FindComponents<Decal>()) marks += d->Strength() > 0 ? 1 : 0;
-  state.counters["rays/frame"] = benchmark::Counter(static_cast<double>(shots), benchmark::Counter::kAvgIterations);
+  state.counters["rays/frame"] = benchmark::Counter(static_cast<double>(fire.shots), benchmark::Counter::kAvgIterations);
   state.counters["particles"] = particles;
   state.counters["marks"] = marks;
   state.counters["zombies"] = static_cast<double>(crowd.size());

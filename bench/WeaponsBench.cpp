@@ -6,9 +6,6 @@
 // kept topped up, so no frame is a reload.
 #include "CityBench.h"
 
-#include "player/PlayerWeapons.h"
-#include "player/WeaponBehavior.h"
-
 #include <benchmark/benchmark.h>
 
 namespace hw {
@@ -16,25 +13,13 @@ namespace {
 
 void BM_CityRifleFiringFrame(benchmark::State& state) {
   CityBench city;
-  auto* inventory = city.world.FindComponent<PlayerWeapons>(true);
-  WeaponBehavior* rifle = inventory ? inventory->WeaponAt(5) : nullptr;
-  if (!rifle) {
+  RifleFire fire;
+  if (!fire.Start(city)) {
     state.SkipWithError("City's player rig has no AK47 at index 5");
     return;
   }
-  rifle->haveWeapon = true;
-  inventory->StartSelectWeapon(5, false, false);
-  city.Run(1.0);
-  city.input.SetButton("bench", "Fire", true);
-  long shots = 0;
-  int before = rifle->bulletsLeft;
-  for (auto _ : state) {
-    city.world.Frame(CityBench::kStep);
-    shots += before - rifle->bulletsLeft;
-    if (rifle->bulletsLeft < 5) rifle->bulletsLeft = rifle->bulletsPerClip;
-    before = rifle->bulletsLeft;
-  }
-  state.counters["shots/frame"] = benchmark::Counter(static_cast<double>(shots), benchmark::Counter::kAvgIterations);
+  for (auto _ : state) fire.Frame(city.world);
+  state.counters["shots/frame"] = benchmark::Counter(static_cast<double>(fire.shots), benchmark::Counter::kAvgIterations);
   state.counters["objects"] = static_cast<double>(city.world.objectCount());
 }
 BENCHMARK(BM_CityRifleFiringFrame)->Unit(benchmark::kMicrosecond);
