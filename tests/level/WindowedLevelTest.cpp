@@ -48,8 +48,7 @@ struct Shot : test::Screenshot {
 };
 
 void Load(const char* name, Shot& shot) {
-  const std::string problem =
-      test::LoadScreenshot(std::filesystem::path(std::getenv("HELLWAVE_WINDOWED_SHOTS")) / (std::string(name) + ".png"), shot);
+  const std::string problem = test::LoadWindowedShot(name, shot);
   ASSERT_TRUE(problem.empty()) << problem;
 }
 

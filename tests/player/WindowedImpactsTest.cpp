@@ -14,8 +14,7 @@ namespace hw {
 namespace {
 
 void Load(const char* name, test::Screenshot& shot) {
-  const char* dir = std::getenv("HELLWAVE_WINDOWED_SHOTS");
-  const std::string problem = test::LoadScreenshot(std::filesystem::path(dir) / (std::string(name) + ".png"), shot);
+  const std::string problem = test::LoadWindowedShot(name, shot);
   ASSERT_TRUE(problem.empty()) << problem;
 }
 

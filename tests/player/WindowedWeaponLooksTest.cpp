@@ -19,8 +19,7 @@ namespace {
 
 test::Screenshot Load(const std::string& name) {
   test::Screenshot shot;
-  const char* dir = std::getenv("HELLWAVE_WINDOWED_SHOTS");
-  const std::string problem = test::LoadScreenshot(std::filesystem::path(dir) / (name + ".png"), shot);
+  const std::string problem = test::LoadWindowedShot(name, shot);
   EXPECT_TRUE(problem.empty()) << problem;
   return shot;
 }

@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -95,6 +97,14 @@ inline std::string LoadScreenshot(const std::filesystem::path& png, Screenshot& 
   if (layout.is_discarded() || !layout.contains("items")) return "no layout in " + layoutFile.string();
   shot.items = layout["items"];
   return {};
+}
+
+/// NAME.png (and its layout) from the folder a windowed run wrote its pictures to, named
+/// by HELLWAVE_WINDOWED_SHOTS; the reason when it cannot.
+inline std::string LoadWindowedShot(std::string_view name, Screenshot& shot) {
+  const char* dir = std::getenv("HELLWAVE_WINDOWED_SHOTS");
+  if (!dir) return "HELLWAVE_WINDOWED_SHOTS names no folder";
+  return LoadScreenshot(std::filesystem::path(dir) / (std::string(name) + ".png"), shot);
 }
 
 }  // namespace hw::test

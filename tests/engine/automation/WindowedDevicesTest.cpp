@@ -37,8 +37,7 @@ struct Shot : test::Screenshot {
 
 // Loads NAME.png and NAME.ui.json from the shots folder; a fatal failure when either is missing.
 void Load(const char* name, Shot& shot) {
-  const char* dir = std::getenv("HELLWAVE_WINDOWED_SHOTS");
-  const std::string problem = test::LoadScreenshot(std::filesystem::path(dir) / (std::string(name) + ".png"), shot);
+  const std::string problem = test::LoadWindowedShot(name, shot);
   ASSERT_TRUE(problem.empty()) << problem;
 }
 
